@@ -1,0 +1,31 @@
+#include "app/util/TextTools.h"
+
+namespace qovane {
+
+QStringList splitText(const QString& text, const QString& delimiter, int partCount) {
+    QStringList pieces;
+    if (!delimiter.isEmpty()) {
+        qsizetype start = 0;
+        for (qsizetype at = text.indexOf(delimiter, start); at >= 0 && pieces.size() < partCount;
+             at = text.indexOf(delimiter, start)) {
+            if (at > start)
+                pieces.append(text.mid(start, at - start));
+            start = at + delimiter.size();
+        }
+        if (pieces.size() < partCount)
+            pieces.append(text.mid(start));
+    } else {
+        pieces.append(text);
+    }
+    while (pieces.size() < partCount)
+        pieces.append(QString());
+    return pieces;
+}
+
+QString stripSpaces(const QString& text) {
+    QString result = text;
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+
+} // namespace qovane

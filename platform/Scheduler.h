@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+namespace qovane {
+
+// A repeating timer owned by whoever created it; destroying it cancels it.
+// Timers fire on the thread that runs the scheduler, never concurrently with each other,
+// but a handler that pauses (Scheduler::pauseWithMessages) lets other timers - and itself -
+// fire inside that pause, exactly as message-driven timers do.
+class Timer {
+public:
+    virtual ~Timer() = default;
+
+    // Starts counting a full interval from now; restarts a running timer.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+
+    // A running timer restarts with the new interval; a stopped one stays stopped.
+    virtual void setInterval(int milliseconds) = 0;
+    virtual int interval() const = 0;
+};
+
+// Everything the engine does with time goes through this port, so engine behaviour can run
+// against a virtual clock in tests.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+
+    // The timer is created stopped.
+    virtual std::unique_ptr<Timer> createTimer(int intervalMilliseconds, std::function<void()> onTimeout) = 0;
+
+    // Runs the action once, after the delay, unless the scheduler is destroyed first.
+    virtual void singleShot(int delayMilliseconds, std::function<void()> action) = 0;
+
+    virtual QDateTime now() const = 0;
+
+    // Waits for the given time while still dispatching window messages and timers, so the
+    // interface keeps painting and timers run inside the wait. Returns early, without waiting,
+    // once the application is quitting.
+    virtual void pauseWithMessages(int milliseconds) = 0;
+};
+
+} // namespace qovane

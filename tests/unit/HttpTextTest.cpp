@@ -1,0 +1,215 @@
+#include "app/util/HttpText.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QElapsedTimer>
+#include <QStringEncoder>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace qovane {
+namespace {
+
+const QString chineseText = QStringLiteral("线路列表：电信一号");
+
+std::string bytesOf(const QByteArray& bytes) {
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// What the server saw of the last request; written on server threads, read by the test.
+struct SeenRequest {
+    int count = 0;
+    std::string method;
+    std::string userAgent;
+    std::string contentType;
+    std::string body;
+};
+
+// A real HTTP server on the loopback interface, so the client's redirects, statuses, time-outs
+// and encodings are exercised end to end.
+class HttpTextTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The client is dropped after every exchange, but a short keep-alive still bounds how
+        // long stop() can wait for an idle connection.
+        server_.set_keep_alive_timeout(1);
+
+        server_.Get("/gbk", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            QStringEncoder encoder("GBK");
+            response.set_content(bytesOf(encoder.encode(chineseText)), "text/plain; charset=GBK");
+        });
+        server_.Get("/utf8", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content(bytesOf(chineseText.toUtf8()), "text/plain; charset=UTF-8");
+        });
+        server_.Get("/plain", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content("ok", "text/plain");
+        });
+        server_.Get(R"(/redirect/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_redirect("/target", std::stoi(request.matches[1].str()));
+        });
+        server_.Get("/target", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("arrived", "text/plain");
+        });
+        server_.Get(R"(/status/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.status = std::stoi(request.matches[1].str());
+            response.set_content("an error page that is not the answer", "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, std::chrono::seconds(5), [this] { return tearingDown_; });
+            response.set_content("too late", "text/plain");
+        });
+        server_.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content("received", "text/plain");
+        });
+
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() has no effect until the accept loop runs, and TearDown must not hang.
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex_);
+            tearingDown_ = true;
+        }
+        released_.notify_all();
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+    SeenRequest seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    void record(const httplib::Request& request) {
+        std::lock_guard lock(mutex_);
+        ++seen_.count;
+        seen_.method = request.method;
+        seen_.userAgent = request.get_header_value("User-Agent");
+        seen_.contentType = request.get_header_value("Content-Type");
+        seen_.body = request.body;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool tearingDown_ = false;
+    SeenRequest seen_;
+};
+
+TEST_F(HttpTextTest, DecodesBodyInTheGivenCharset) {
+    ASSERT_TRUE(QStringEncoder("GBK").isValid()) << "this Qt cannot encode GBK";
+    struct Case {
+        const char* path;
+        QByteArray charset;
+    };
+    const Case cases[] = {
+        {"/gbk", "GBK"},
+        {"/utf8", "UTF-8"},
+        // An unknown charset must not lose the answer: it is read as UTF-8.
+        {"/utf8", "no-such-charset"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(httpGetText(url(QLatin1String(c.path)), c.charset), chineseText) << c.path << " " << c.charset.data();
+}
+
+TEST_F(HttpTextTest, GetSendsTheServicesUserAgent) {
+    EXPECT_EQ(httpGetText(url(QStringLiteral("/plain")), "UTF-8"), QStringLiteral("ok"));
+    const SeenRequest request = seen();
+    EXPECT_GE(request.count, 1);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.userAgent, "iisuser_class");
+}
+
+// Only the redirect target answers "arrived". Qt 6.4 sometimes sends the redirected request a
+// second time on the same connection, so how often the server saw it is not checked here.
+TEST_F(HttpTextTest, FollowsRedirects) {
+    for (const int status : {301, 302, 303, 307})
+        EXPECT_EQ(httpGetText(url(QStringLiteral("/redirect/%1").arg(status)), "UTF-8"), QStringLiteral("arrived"))
+            << status;
+}
+
+TEST_F(HttpTextTest, ErrorStatusGivesEmptyTextDespiteBody) {
+    for (const int status : {400, 404, 500, 503}) {
+        const int before = seen().count;
+        EXPECT_EQ(httpGetText(url(QStringLiteral("/status/%1").arg(status)), "UTF-8"), QString()) << status;
+        // The server answered: the empty text comes from the status, not from a failed connection.
+        EXPECT_GT(seen().count, before) << status;
+    }
+}
+
+TEST_F(HttpTextTest, RefusedConnectionGivesEmptyText) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 unusedPort = probe.serverPort();
+    probe.close();
+
+    EXPECT_EQ(httpGetText(QStringLiteral("http://127.0.0.1:%1/plain").arg(unusedPort), "UTF-8"), QString());
+}
+
+TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
+    HttpTextRequest request;
+    request.url = url(QStringLiteral("/slow"));
+    request.readTimeoutMs = 300;
+    request.charset = "UTF-8";
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString answer = fetchHttpText(request);
+    const qint64 elapsedMs = timer.elapsed();
+
+    EXPECT_EQ(answer, QString());
+    EXPECT_GE(seen().count, 1) << "the request never reached the server";
+    EXPECT_LT(elapsedMs, request.readTimeoutMs + 1500);
+}
+
+TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {
+    QStringEncoder encoder("GBK");
+    const QByteArray body = "user=" + QByteArray(encoder.encode(QStringLiteral("张三"))) + "&note=a%20b&raw=\x01\xff";
+    HttpTextRequest request;
+    request.url = url(QStringLiteral("/echo"));
+    request.method = "POST";
+    request.body = body;
+    request.contentType = "application/x-www-form-urlencoded";
+    request.charset = "UTF-8";
+
+    EXPECT_EQ(fetchHttpText(request), QStringLiteral("received"));
+    const SeenRequest seenRequest = seen();
+    EXPECT_EQ(seenRequest.method, "POST");
+    EXPECT_EQ(seenRequest.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(seenRequest.body, bytesOf(body));
+}
+
+TEST_F(HttpTextTest, UnusableAddressGivesEmptyText) {
+    for (const char* address : {"", "not a url", "ftp://x", "file:///etc/hostname", "/plain"})
+        EXPECT_EQ(httpGetText(QString::fromLatin1(address), "UTF-8"), QString()) << address;
+    EXPECT_EQ(seen().count, 0);
+}
+
+} // namespace
+} // namespace qovane
