@@ -1,0 +1,26 @@
+#pragma once
+
+#include "server/ServiceContext.h"
+#include "server/WireText.h"
+
+#include <QString>
+
+namespace qovane::service {
+
+// The sign-in scripts come in a Chinese and an English variant; only the generated account
+// text differs between them.
+enum class AnswerLanguage { Chinese, English };
+
+// Sign-in (UserID, Upassword): "error", "expire", "useup", or the account text.
+QString answerUserCheck(ServiceContext& context, const FormFields& fields, AnswerLanguage language);
+
+// Self-registration: "1" closed, "2" name taken, "0" unacceptable name or password, "ok".
+QString answerRegistration(ServiceContext& context, const FormFields& fields);
+
+// Top-up with a card: "1" bad account, "2" unusable card, "3" card expired, "ok".
+QString answerTopUp(ServiceContext& context, const FormFields& fields);
+
+// Password change: "1" bad account, "0" unacceptable new password, "ok".
+QString answerPasswordChange(ServiceContext& context, const FormFields& fields);
+
+} // namespace qovane::service

@@ -1,0 +1,71 @@
+#include "server/SessionAnswers.h"
+
+#include "server/AccountRules.h"
+#include "server/AccountStore.h"
+#include "server/SessionStore.h"
+
+namespace qovane::service {
+namespace {
+
+// A session still counts as online for this many status intervals after its last report,
+// so one lost report does not free its place.
+constexpr int onlineGraceIntervals = 3;
+
+QString field(const FormFields& fields, const char* name) {
+    return fields.value(QLatin1String(name));
+}
+
+// Counters the client could not fill in count as zero rather than refusing the report.
+qint64 counter(const FormFields& fields, const char* name) {
+    bool ok = false;
+    const qint64 value = field(fields, name).trimmed().toLongLong(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+SessionReport reportFrom(const FormFields& fields) {
+    SessionReport report;
+    report.uniqueId = field(fields, "uniqueid");
+    report.account = field(fields, "username");
+    report.serverAddress = field(fields, "serverip");
+    report.peerAddress = field(fields, "userpeerip");
+    report.clientAddress = field(fields, "clientip");
+    report.bytesSent = counter(fields, "xmitdata");
+    report.bytesReceived = counter(fields, "recvdata");
+    report.onlineMs = counter(fields, "onlinetime");
+    return report;
+}
+
+} // namespace
+
+QString answerStatusReport(ServiceContext& context, const FormFields& fields) {
+    const SessionReport report = reportFrom(fields);
+    const ProtocolConstants& protocol = context.config.protocol;
+    // Recording and counting as one step, so simultaneous reports of one account each see
+    // the others that came before them.
+    auto guard = context.database.lock();
+    const auto account = AccountStore(context.database, protocol).find(report.account);
+    if (!account)
+        return QStringLiteral("ok");
+
+    SessionStore sessions(context.database);
+    const qint64 nowMs = context.nowMs();
+    sessions.recordReport(report, nowMs);
+    if (isExpired(*account, context.today()))
+        return protocol.expiryToken;
+    if (isUsedUp(*account, sessions.usedOnlineMs(account->name)))
+        return protocol.usedupToken;
+    const qint64 onlineSince = nowMs - qint64(onlineGraceIntervals) * context.settings().intervalMs;
+    if (sessions.countOnline(account->name, onlineSince) > account->onlineLimit)
+        return protocol.limitToken;
+    return QStringLiteral("ok");
+}
+
+QString answerSessionEnd(ServiceContext& context, const FormFields& fields) {
+    const SessionReport report = reportFrom(fields);
+    auto guard = context.database.lock();
+    if (AccountStore(context.database, context.config.protocol).find(report.account))
+        SessionStore(context.database).close(report, context.nowMs());
+    return QStringLiteral("ok");
+}
+
+} // namespace qovane::service

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "server/ServiceContext.h"
+#include "server/WireText.h"
+
+#include <QString>
+
+namespace qovane::service {
+
+// Status report: records it, then answers the expiry token, the used-up token or the limit
+// token when the session should end, else "ok". Reports for unknown accounts are not kept.
+QString answerStatusReport(ServiceContext& context, const FormFields& fields);
+
+// Session end: records the final figures and answers "ok".
+QString answerSessionEnd(ServiceContext& context, const FormFields& fields);
+
+} // namespace qovane::service
