@@ -31,10 +31,8 @@ NewAccount demoAccount(const char* name, const char* password, const QDate& expi
 void addAccounts(ServiceDatabase& database, const AppConfig& config, const QDate& today) {
     AccountStore accounts(database, config.protocol);
     const QDate inAYear = today.addYears(1);
-    NewAccount demo = demoAccount("demo", "demo123", inAYear, 3);
-    demo.info = QStringLiteral("尊敬的用户：您的账号有效期至 %1，可同时在线 3 个连接。")
-                    .arg(inAYear.toString(QStringLiteral("yyyy-MM-dd")));
-    accounts.add(demo);
+    // No text of its own, so the account text follows the language of the asking client.
+    accounts.add(demoAccount("demo", "demo123", inAYear, 3));
     accounts.add(demoAccount("expired", "expired123", today.addDays(-10), 1));
     accounts.add(demoAccount("trial", "trial123", inAYear, 1, 0));
     accounts.add(demoAccount("single", "single123", inAYear, 1));

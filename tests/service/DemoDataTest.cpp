@@ -40,7 +40,7 @@ TEST_F(DemoDatabase, AccountsCoverEverySignInOutcome) {
     ASSERT_TRUE(demo);
     EXPECT_EQ(demo->onlineLimit, 3);
     EXPECT_EQ(demo->expires, today.addYears(1));
-    EXPECT_TRUE(demo->info.contains(QStringLiteral("有效期")));
+    EXPECT_TRUE(demo->info.isEmpty());
 
     const auto expired = authenticate("expired", "expired123");
     ASSERT_TRUE(expired);
