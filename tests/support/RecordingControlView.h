@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/view/ControlView.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace qovane::testing {
+
+// A window for engine tests: remembers what the engine wrote, lets the test set what the user
+// chose, and records every message. Questions are answered by `answerYes` (default Yes).
+class RecordingControlView : public ControlView {
+public:
+    struct Message {
+        MessageKind kind;
+        QString text;
+        bool isQuestion = false;
+    };
+
+    QString text(const QString& control) const override { return texts.value(control); }
+    void setText(const QString& control, const QString& value) override {
+        texts[control] = value;
+        textHistory.append({control, value});
+    }
+    void setTextColor(const QString& control, TextColor color) override { colors[control] = color; }
+    void setVisible(const QString& control, bool visible) override { visibility[control] = visible; }
+    void setEnabled(const QString& control, bool enabled) override {
+        enabled ? disabled.remove(control) : void(disabled.insert(control));
+    }
+    bool isEnabled(const QString& control) const override { return !disabled.contains(control); }
+    bool isChecked(const QString& control) const override { return checked.contains(control); }
+    void setChecked(const QString& control, bool on) override {
+        on ? void(checked.insert(control)) : void(checked.remove(control));
+    }
+    int currentIndex(const QString& control) const override { return indexes.value(control, -1); }
+    void setCurrentIndex(const QString& control, int index) override { indexes[control] = index; }
+    void setFocus(const QString& control) override { focused = control; }
+    void showMessage(MessageKind kind, const QString& value) override { messages.append({kind, value, false}); }
+    bool askYesNo(const QString& value) override {
+        messages.append({MessageKind::Warning, value, true});
+        return answerYes;
+    }
+    void processPendingEvents() override { ++repaints; }
+
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
+
+    QHash<QString, QString> texts;
+    QList<std::pair<QString, QString>> textHistory;
+    QHash<QString, TextColor> colors;
+    QHash<QString, bool> visibility;
+    QSet<QString> disabled;
+    QSet<QString> checked;
+    QHash<QString, int> indexes;
+    QString focused;
+    QList<Message> messages;
+    bool answerYes = true;
+    int repaints = 0;
+};
+
+} // namespace qovane::testing
