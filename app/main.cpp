@@ -1,14 +1,69 @@
 #include "app/config/ConfigLoader.h"
+#include "app/headless/HeadlessSignIn.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
-constexpr int usageErrorExitCode = 2;
+void fail(const QString& message) {
+    std::fprintf(stderr, "qovane: %s\n", qPrintable(message));
+}
+
+struct CommandLine {
+    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Read the configuration from FILE."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption checkConfig{QStringLiteral("check-config"), QStringLiteral("Check the configuration and exit.")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Run without windows, printing one line per event.")};
+    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Sign in as NAME (headless)."),
+                            QStringLiteral("NAME")};
+    QCommandLineOption passwordStdin{QStringLiteral("password-stdin"),
+                                     QStringLiteral("Read the password from the first line of standard input.")};
+    QCommandLineOption language{QStringLiteral("language"), QStringLiteral("Interface language: zh, en or tw."),
+                                QStringLiteral("LANGUAGE")};
+    QCommandLineOption acceptUpdate{QStringLiteral("accept-update"),
+                                    QStringLiteral("Answer an update prompt with download (headless).")};
+};
+
+// The password comes from standard input when asked, else from QOVANE_PASSWORD, else from what
+// the sign-in remembered; never from the command line, where other users could read it.
+std::optional<QString> headlessPassword(bool fromStdin) {
+    if (fromStdin) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return QString::fromStdString(line);
+    }
+    if (qEnvironmentVariableIsSet("QOVANE_PASSWORD"))
+        return qEnvironmentVariable("QOVANE_PASSWORD");
+    return std::nullopt;
+}
+
+int runHeadless(const QCommandLineParser& parser, const CommandLine& options, const qovane::AppConfig& config) {
+    qovane::HeadlessOptions headless;
+    headless.userName = parser.value(options.user);
+    headless.language = parser.value(options.language);
+    headless.acceptUpdate = parser.isSet(options.acceptUpdate);
+    if (headless.userName.isEmpty()) {
+        fail(QStringLiteral("--headless needs --user NAME"));
+        return qovane::headlessExit::usage;
+    }
+    if (!headless.language.isEmpty() && !QStringList{"zh", "en", "tw"}.contains(headless.language)) {
+        fail(QStringLiteral("--language must be zh, en or tw"));
+        return qovane::headlessExit::usage;
+    }
+    headless.password = headlessPassword(parser.isSet(options.passwordStdin));
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    return qovane::runHeadlessSignIn(config, headless, out);
+}
 
 } // namespace
 
@@ -21,14 +76,12 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Qovane VPN-line client"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Read the configuration from FILE."),
-                                          QStringLiteral("FILE"));
-    const QCommandLineOption checkConfigOption(QStringLiteral("check-config"),
-                                               QStringLiteral("Check the configuration and exit."));
-    parser.addOptions({configOption, checkConfigOption});
+    const CommandLine options;
+    parser.addOptions({options.config, options.checkConfig, options.headless, options.user, options.passwordStdin,
+                       options.language, options.acceptUpdate});
     if (!parser.parse(application.arguments())) {
-        std::fprintf(stderr, "qovane: %s\n", qPrintable(parser.errorText()));
-        return usageErrorExitCode;
+        fail(parser.errorText());
+        return qovane::configErrorExitCode;
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
@@ -37,18 +90,20 @@ int main(int argc, char** argv) {
 
     qovane::AppConfig config;
     try {
-        config = qovane::loadConfig(parser.value(configOption));
+        config = qovane::loadConfig(parser.value(options.config));
     } catch (const qovane::ConfigError& error) {
-        std::fprintf(stderr, "qovane: %s\n", error.what());
+        fail(QString::fromUtf8(error.what()));
         return qovane::configErrorExitCode;
     }
 
-    QTextStream out(stdout);
-    out << "configuration: " << (config.sourceFile.isEmpty() ? QStringLiteral("built-in defaults") : config.sourceFile)
-        << '\n';
-    if (parser.isSet(checkConfigOption))
+    if (parser.isSet(options.checkConfig)) {
+        QTextStream(stdout) << "configuration: "
+                            << (config.sourceFile.isEmpty() ? QStringLiteral("built-in defaults") : config.sourceFile)
+                            << '\n';
         return 0;
-    out << "service: check " << config.check.baseUrl() << ", system " << config.system.baseUrl() << ", account "
-        << config.account.baseUrl() << ", page " << config.page.baseUrl() << '\n';
-    return 0;
+    }
+    if (parser.isSet(options.headless))
+        return runHeadless(parser, options, config);
+    fail(QStringLiteral("the windowed client is not available in this build; use --headless"));
+    return qovane::configErrorExitCode;
 }

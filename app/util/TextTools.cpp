@@ -22,6 +22,16 @@ QStringList splitText(const QString& text, const QString& delimiter, int partCou
     return pieces;
 }
 
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString stripSpaces(const QString& text) {
     QString result = text;
     result.remove(QLatin1Char(' '));

@@ -13,6 +13,10 @@ namespace qovane {
 // following ones to the left - callers rely on that.
 QStringList splitText(const QString& text, const QString& delimiter, int partCount);
 
+// Removes leading and trailing blanks and control characters (everything up to U+0020), as
+// fields typed by the user are read.
+QString trimBlanks(const QString& text);
+
 // Removes every space, turning the padded addresses of the route and adapter listings into
 // plain dotted addresses.
 QString stripSpaces(const QString& text);

@@ -21,6 +21,9 @@ public:
     // The application title: caption of message boxes and of windows that follow it.
     virtual void setApplicationTitle(const QString& title) = 0;
 
+    // A message box with an OK button owned by the main window, with its own caption.
+    virtual void showInformation(const QString& caption, const QString& text) = 0;
+
     // Loads a page into one of the window's web panes ("web1", "web2").
     virtual void navigate(const QString& pane, const QString& url) = 0;
 };

@@ -29,12 +29,18 @@ public:
     void setTextColor(const QString& control, TextColor color) override { colors[control] = color; }
     void setVisible(const QString& control, bool visible) override { visibility[control] = visible; }
     void setEnabled(const QString& control, bool enabled) override {
-        enabled ? disabled.remove(control) : void(disabled.insert(control));
+        if (enabled)
+            disabled.remove(control);
+        else
+            disabled.insert(control);
     }
     bool isEnabled(const QString& control) const override { return !disabled.contains(control); }
     bool isChecked(const QString& control) const override { return checked.contains(control); }
     void setChecked(const QString& control, bool on) override {
-        on ? void(checked.insert(control)) : void(checked.remove(control));
+        if (on)
+            checked.insert(control);
+        else
+            checked.remove(control);
     }
     int currentIndex(const QString& control) const override { return indexes.value(control, -1); }
     void setCurrentIndex(const QString& control, int index) override { indexes[control] = index; }

@@ -39,6 +39,12 @@ TEST(SplitText, CutsIntoExactlyTheRequestedParts) {
         EXPECT_EQ(splitText(c.text, c.delimiter, c.parts), c.expected) << c.name;
 }
 
+TEST(TrimBlanks, RemovesBlanksAndControlCharactersAtBothEndsOnly) {
+    EXPECT_EQ(trimBlanks(QStringLiteral(" \t\r\n demo user \x01")), QStringLiteral("demo user"));
+    EXPECT_EQ(trimBlanks(QStringLiteral("        ")), QString());
+    EXPECT_EQ(trimBlanks(QStringLiteral("\u3000张三\u3000")), QStringLiteral("\u3000张三\u3000"));
+}
+
 TEST(StripSpaces, TurnsPaddedListingAddressIntoPlainAddress) {
     EXPECT_EQ(stripSpaces(QStringLiteral("192.168.  1.  1")), QStringLiteral("192.168.1.1"));
     EXPECT_EQ(stripSpaces(QStringLiteral("  0.  0.  0.  0")), QStringLiteral("0.0.0.0"));

@@ -1,0 +1,64 @@
+#include "app/MainLifecycle.h"
+
+#include "app/SessionState.h"
+#include "app/i18n/CaptionTable.h"
+#include "app/i18n/Localizer.h"
+#include "app/settings/SettingsAccessor.h"
+#include "app/settings/SettingsNames.h"
+#include "app/view/ControlView.h"
+#include "app/view/ShellView.h"
+
+#include <QFile>
+
+namespace qovane {
+
+bool MainLifecycle::closeRequest() {
+    if (context_.state.vpnConnected) {
+        const bool close = context_.mainWindow.askYesNo(
+            context_.localizer.text(QStringLiteral("VPN正在连接,关闭将断开VPN连接,您确定要关闭吗"),
+                                    QStringLiteral("Network is connected, are you sure you want to close it?")));
+        if (!close) {
+            context_.shell.hideToTray();
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainLifecycle::exitPath() {
+    if (context_.state.loginSucceeded)
+        saveLineSelection();
+    context_.state.latencyTestRunning = false;
+    context_.shell.setTrayVisible(false);
+    removeLeftoverScripts();
+}
+
+// The remembered region and line are shared by every user of the machine.
+void MainLifecycle::saveLineSelection() {
+    try {
+        SettingsAccessor accessor(context_.settings);
+        openMachineSettingsKey(accessor);
+        accessor.selectValue(settings_names::kAreaSelection);
+        accessor.writeText(QString::number(context_.mainWindow.currentIndex(QStringLiteral("AreaTxt2"))));
+        accessor.selectValue(settings_names::kLineSelection);
+        accessor.writeText(QString::number(context_.mainWindow.currentIndex(QStringLiteral("IPAddrTxt"))));
+    } catch (const SettingsError&) {
+    }
+}
+
+// Earlier versions changed routes through these scripts beside the program; they must not
+// outlive it.
+void MainLifecycle::removeLeftoverScripts() {
+    if (context_.state.appDir.isEmpty())
+        return;
+    for (const char* script : {"delroute.bat", "route.bat"})
+        QFile::remove(context_.state.appDir + QLatin1String(script));
+}
+
+void MainLifecycle::about() {
+    const Localizer& localizer = context_.localizer;
+    context_.shell.showInformation(localizer.text(QStringLiteral("关于"), QStringLiteral("About")),
+                                   localizer.text(applicationTitleSimplified, applicationTitleEnglish));
+}
+
+} // namespace qovane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace qovane {
+
+class ControlView;
+class Localizer;
+class SettingsStore;
+class ShellView;
+struct SessionState;
+
+struct LifecycleContext {
+    SessionState& state;
+    ControlView& mainWindow;
+    ShellView& shell;
+    const Localizer& localizer;
+    SettingsStore& settings;
+};
+
+// How the main window ends: the close request that may refuse, and the exit path that gives
+// back what the session took.
+class MainLifecycle {
+public:
+    explicit MainLifecycle(LifecycleContext context) : context_(context) {}
+
+    // FormCloseQuery: false keeps the window open. While connected the user is asked first; a
+    // "No" hides the window to the tray and keeps the connection.
+    bool closeRequest();
+
+    // FormClose, after an accepted close: remembers the selection, gives back what the session
+    // changed, removes the tray icon. Each step is guarded on its own.
+    void exitPath();
+
+    // The About box (tray "关于" and the menu item).
+    void about();
+
+private:
+    void saveLineSelection();
+    void removeLeftoverScripts();
+
+    LifecycleContext context_;
+};
+
+} // namespace qovane

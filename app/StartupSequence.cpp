@@ -1,0 +1,68 @@
+#include "app/StartupSequence.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "app/view/ControlView.h"
+#include "app/view/ShellView.h"
+#include "platform/Scheduler.h"
+#include "service/AccountDigests.h"
+
+#include <exception>
+
+namespace qovane {
+namespace {
+
+void guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(StartupContext context)
+    : context_(context), mainshow_(context.scheduler.createTimer(1000, [this] { mainshowTimer(); })) {}
+
+StartupSequence::~StartupSequence() = default;
+
+void StartupSequence::formShow() {
+    if (!context_.state.mainShowPending.isEmpty())
+        return;
+    context_.state.mainShowPending = flag::on;
+    mainshow_->start();
+}
+
+void StartupSequence::mainshowTimer() {
+    if (context_.state.mainShowPending == flag::on) {
+        guarded([this] { makeCheckSeeds(); });
+        guarded([this] { showLineLabel(); });
+        guarded([this] { showPages(); });
+    }
+    context_.state.mainShowPending = flag::off;
+    mainshow_->stop();
+    if (finished)
+        finished();
+}
+
+void StartupSequence::makeCheckSeeds() {
+    SessionState& state = context_.state;
+    const CheckSeeds seeds = qovane::makeCheckSeeds(state.userDigest, state.passwordDigest, context_.config.protocol);
+    state.checkSeedA = seeds.seedA;
+    state.checkSeedB = seeds.seedB;
+}
+
+void StartupSequence::showLineLabel() {
+    const QString line = context_.mainWindow.text(QStringLiteral("IPAddrTxt"));
+    context_.mainWindow.setText(QStringLiteral("linelabel"),
+                                context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) + line);
+}
+
+void StartupSequence::showPages() {
+    const QString base = QLatin1String("http://") + context_.state.mainHost + QLatin1String("/qvclient61032/");
+    context_.shell.navigate(QStringLiteral("web1"), base + QLatin1String("maintop.htm"));
+    context_.shell.navigate(QStringLiteral("web2"), base + QLatin1String("news.htm"));
+}
+
+} // namespace qovane

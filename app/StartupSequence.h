@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace qovane {
+
+class ControlView;
+class Localizer;
+class Scheduler;
+class ShellView;
+class Timer;
+struct AppConfig;
+struct SessionState;
+
+struct StartupContext {
+    SessionState& state;
+    const AppConfig& config;
+    ControlView& mainWindow;
+    ShellView& shell;
+    const Localizer& localizer;
+    Scheduler& scheduler;
+};
+
+// The one-shot start-up work of the main window, run about a second after the window was first
+// shown, so the window is painted before the slower steps. Each step is guarded on its own: a
+// failing step is skipped and the next one runs.
+class StartupSequence {
+public:
+    explicit StartupSequence(StartupContext context);
+    ~StartupSequence();
+
+    // The window was shown: the sequence becomes due (it runs only once per process).
+    void formShow();
+
+    // Runs once the sequence has run, for whatever follows it (headless runs end there).
+    std::function<void()> finished;
+
+private:
+    void mainshowTimer();
+    void makeCheckSeeds();
+    void showLineLabel();
+    void showPages();
+
+    StartupContext context_;
+    std::unique_ptr<Timer> mainshow_;
+};
+
+} // namespace qovane

@@ -1,0 +1,650 @@
+#include "tests/support/QtPrinters.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "platform/MachineIdentity.h"
+#include "platform/TraditionalConverter.h"
+#include "service/AccountFormContext.h"
+#include "service/PasswordChangeForm.h"
+#include "service/RegistrationForm.h"
+#include "service/ServiceClient.h"
+#include "service/TopUpForm.h"
+#include "tests/support/RecordingControlView.h"
+#include "tests/support/ServiceProcess.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qovane {
+namespace {
+
+using testing::RecordingControlView;
+using testing::ServiceProcess;
+using Fields = QList<std::pair<QString, QString>>;
+
+class FixedIdentity : public MachineIdentity {
+public:
+    QString osProductName() const override { return QStringLiteral("Debian GNU/Linux 12 (64)"); }
+    QString computerName() const override { return QStringLiteral("desk"); }
+    QString currentUserSid() const override { return QStringLiteral("S-1-5-21-1-2-3-1000"); }
+    QString gatewayAdapterMac() const override { return QStringLiteral("AA-BB-CC-00-11-22"); }
+};
+
+// Marks converted text so a test sees which source was converted.
+class MarkingConverter : public TraditionalConverter {
+public:
+    QString toTraditional(const QString& text) const override { return QLatin1String("T:") + text; }
+};
+
+// A loopback responder that gives one fixed answer to every request and notes what came.
+class Responder {
+public:
+    explicit Responder(std::string answer) : answer_(std::move(answer)) {
+        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            const std::lock_guard lock(mutex_);
+            ++requests_;
+            path_ = request.path;
+            body_ = request.body;
+            response.set_content(answer_, "text/plain");
+        };
+        server_.Get(".*", handler);
+        server_.Post(".*", handler);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~Responder() {
+        server_.stop();
+        thread_.join();
+    }
+
+    Endpoint endpoint() const { return {QStringLiteral("http"), QStringLiteral("127.0.0.1"), port_}; }
+    QString url(const char* path) const { return endpoint().baseUrl() + QLatin1String(path); }
+    int requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::string path() const {
+        const std::lock_guard lock(mutex_);
+        return path_;
+    }
+    std::string body() const {
+        const std::lock_guard lock(mutex_);
+        return body_;
+    }
+
+private:
+    std::string answer_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    int requests_ = 0;
+    std::string path_;
+    std::string body_;
+};
+
+enum class Form { Registration, TopUp, PasswordChange };
+
+const char* formName(Form form) {
+    switch (form) {
+    case Form::Registration:
+        return "registration";
+    case Form::TopUp:
+        return "top-up";
+    case Form::PasswordChange:
+        return "password change";
+    }
+    return "";
+}
+
+// Fields that pass every check of their form; rows of the tables change some of them.
+Fields validFields(Form form) {
+    switch (form) {
+    case Form::Registration:
+        return {{"UserID", "alice"}, {"Upassword", "secret1"}, {"Upassword2", "secret1"}, {"User_True", "张三"}};
+    case Form::TopUp:
+        return {{"UserID", "alice"},
+                {"Upassword", "secret1"},
+                {"mycardid", "QV2025000000000001"},
+                {"mycardpass", "K7m2Q9x4B8n5"}};
+    case Form::PasswordChange:
+        return {{"UserID", "alice"}, {"Upassword", "secret1"}, {"Upassword1", "secret2"}, {"Upassword2", "secret2"}};
+    }
+    return {};
+}
+
+// Everything a form needs, with the account endpoint on a port that nobody listens on unless a
+// test points it elsewhere.
+struct Harness {
+    int languageMode = language::simplifiedChinese;
+    MarkingConverter converter;
+    Localizer localizer{languageMode, converter};
+    SessionState session;
+    AppConfig config;
+    ServiceClient client{"GBK"};
+    FixedIdentity machine;
+    AccountFormContext context{session, config, client, localizer, machine};
+
+    Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
+
+    bool submit(Form form, RecordingControlView& dialog) {
+        switch (form) {
+        case Form::Registration:
+            return RegistrationForm(context).submit(dialog);
+        case Form::TopUp:
+            return TopUpForm(context).submit(dialog);
+        case Form::PasswordChange:
+            return PasswordChangeForm(context).submit(dialog);
+        }
+        return false;
+    }
+};
+
+RecordingControlView dialogWith(const Fields& fields, const Fields& changes = {}) {
+    RecordingControlView dialog;
+    for (const auto& [name, value] : fields + changes)
+        dialog.texts[name] = value;
+    return dialog;
+}
+
+QString describe(Form form, const Fields& changes) {
+    QString text = QLatin1String(formName(form));
+    for (const auto& [name, value] : changes)
+        text += QLatin1Char(' ') + name + QLatin1String("=\"") + value + QLatin1Char('"');
+    return text;
+}
+
+class AccountFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { harness.config.account = responder.endpoint(); }
+
+    Harness harness;
+    Responder responder{"ok"};
+};
+
+TEST_F(AccountFormsTest, RefusalsShowTheirMessageFocusTheirFieldAndSendNothing) {
+    struct Row {
+        Form form;
+        Fields changes;
+        const char* simplified;
+        const char* english;
+        const char* focus;
+    };
+    const QString eightBlanks(8, QLatin1Char(' '));
+    const char* nameEmptyZh = "用户名不能为空";
+    const char* nameEmptyEn = "The user name cannot be empty";
+    const char* nameCharsZh = "用户名只能为字母和数字或两者的组合";
+    const char* nameCharsEn = "User name can only be letters and numbers or a combination of the two";
+    const char* confirmZh = "确认密码不能为空";
+    const char* confirmEn = "Confirm Password can not be empty";
+    const char* differZh = "输入的二次密码不一致";
+    const char* differEn = "The two input password do not match";
+    const char* contactZh = "联系信息至少要填写一项";
+    const char* contactEn = "The above 4 at least need to fill in 1";
+    const Row rows[] = {
+        {Form::Registration, {{"UserID", ""}}, nameEmptyZh, nameEmptyEn, "UserID"},
+        {Form::Registration, {{"UserID", " \t "}}, nameEmptyZh, nameEmptyEn, "UserID"},
+        {Form::Registration,
+         {{"UserID", ""}, {"Upassword", ""}, {"User_True", ""}},
+         nameEmptyZh,
+         nameEmptyEn,
+         "UserID"},
+        {Form::Registration, {{"UserID", "al ice"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::Registration, {{"UserID", "al_ice"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::Registration, {{"UserID", "张三"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::Registration, {{"UserID", "ａlice"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::Registration,
+         {{"Upassword", "12345"}, {"Upassword2", "12345"}},
+         "密码至少6位",
+         "Need at least 6",
+         "Upassword"},
+        {Form::Registration,
+         {{"Upassword", eightBlanks}, {"Upassword2", eightBlanks}},
+         "密码至少6位",
+         "Need at least 6",
+         "Upassword"},
+        {Form::Registration,
+         {{"Upassword", " 12345 "}, {"Upassword2", ""}},
+         "密码至少6位",
+         "Need at least 6",
+         "Upassword"},
+        {Form::Registration, {{"Upassword2", ""}, {"User_True", ""}}, confirmZh, confirmEn, "Upassword2"},
+        {Form::Registration, {{"Upassword2", "   "}}, confirmZh, confirmEn, "Upassword2"},
+        {Form::Registration, {{"Upassword2", "secret1 "}}, differZh, differEn, "Upassword"},
+        {Form::Registration, {{"Upassword2", "Secret1"}}, differZh, differEn, "Upassword"},
+        {Form::Registration, {{"User_True", ""}}, contactZh, contactEn, "Upassword"},
+        {Form::Registration, {{"User_True", " \r\n"}}, contactZh, contactEn, "Upassword"},
+
+        {Form::TopUp, {{"UserID", ""}}, nameEmptyZh, nameEmptyEn, "UserID"},
+        {Form::TopUp, {{"UserID", "a-b"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::TopUp, {{"Upassword", "  "}}, "密码不能为空", "Password can not be empty", "Upassword"},
+        {Form::TopUp,
+         {{"mycardid", ""}, {"mycardpass", ""}},
+         "充值卡号不能为空",
+         "Card number can not be empty",
+         "mycardid"},
+        {Form::TopUp,
+         {{"mycardid", "QV202500000000000"}},
+         "充值卡号格式不对",
+         "Card number format is wrong",
+         "mycardid"},
+        {Form::TopUp,
+         {{"mycardid", " QV202500000000000 "}},
+         "充值卡号格式不对",
+         "Card number format is wrong",
+         "mycardid"},
+        {Form::TopUp, {{"mycardpass", " "}}, "充值卡密码不能为空", "Card password can not be empty", "mycardpass"},
+        {Form::TopUp,
+         {{"mycardpass", "K7m2Q9x4B8n"}},
+         "充值卡密码格式不对",
+         "Card password format is wrong",
+         "mycardpass"},
+
+        {Form::PasswordChange, {{"UserID", ""}}, nameEmptyZh, nameEmptyEn, "UserID"},
+        {Form::PasswordChange, {{"UserID", "a.b"}}, nameCharsZh, nameCharsEn, "UserID"},
+        {Form::PasswordChange, {{"Upassword", ""}}, "旧密码不能为空", "Password cannot be empty", "Upassword"},
+        {Form::PasswordChange,
+         {{"Upassword1", "12345"}, {"Upassword2", "12345"}},
+         "新密码至少6位",
+         "Need at least 6",
+         "Upassword1"},
+        {Form::PasswordChange,
+         {{"Upassword1", "      "}, {"Upassword2", "      "}},
+         "新密码至少6位",
+         "Need at least 6",
+         "Upassword1"},
+        {Form::PasswordChange, {{"Upassword2", ""}}, confirmZh, confirmEn, "Upassword2"},
+        {Form::PasswordChange, {{"Upassword2", "secret2 "}}, differZh, differEn, "Upassword1"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [mode, expected] :
+             {std::pair{language::simplifiedChinese, row.simplified}, std::pair{language::english, row.english}}) {
+            SCOPED_TRACE(describe(row.form, row.changes).toStdString() + " mode " + std::to_string(mode));
+            harness.languageMode = mode;
+            RecordingControlView dialog = dialogWith(validFields(row.form), row.changes);
+            EXPECT_FALSE(harness.submit(row.form, dialog));
+            ASSERT_EQ(dialog.messages.size(), 1);
+            EXPECT_EQ(dialog.messages.at(0).kind, MessageKind::Warning);
+            EXPECT_EQ(dialog.messages.at(0).text, QString::fromUtf8(expected));
+            EXPECT_EQ(dialog.focused, QLatin1String(row.focus));
+        }
+    }
+    EXPECT_EQ(responder.requests(), 0);
+}
+
+TEST_F(AccountFormsTest, RegistrationWhileConnectedOnlyAsksToDisconnect) {
+    harness.session.vpnConnected = true;
+    for (const auto& [mode, expected] : {std::pair{language::simplifiedChinese, "请您断开连接后进行操作"},
+                                         std::pair{language::english, "Please disconnect before you operate"}}) {
+        harness.languageMode = mode;
+        for (const Fields& fields : {Fields{}, validFields(Form::Registration)}) {
+            RecordingControlView dialog = dialogWith(fields);
+            EXPECT_FALSE(harness.submit(Form::Registration, dialog));
+            ASSERT_EQ(dialog.messages.size(), 1);
+            EXPECT_EQ(dialog.messages.at(0).text, QString::fromUtf8(expected));
+            EXPECT_EQ(dialog.focused, QString());
+        }
+    }
+    EXPECT_EQ(responder.requests(), 0);
+}
+
+TEST_F(AccountFormsTest, TopUpAndPasswordChangeDoNotCareAboutTheConnection) {
+    harness.session.vpnConnected = true;
+    for (Form form : {Form::TopUp, Form::PasswordChange}) {
+        RecordingControlView dialog = dialogWith(validFields(form));
+        EXPECT_TRUE(harness.submit(form, dialog)) << formName(form);
+    }
+    EXPECT_EQ(responder.requests(), 2);
+}
+
+// Values at the edge of a check that must pass it and reach the service.
+TEST_F(AccountFormsTest, BorderlineValuesAreSent) {
+    struct Row {
+        Form form;
+        Fields changes;
+        const char* bodyStart;
+    };
+    const Row rows[] = {
+        {Form::Registration, {{"UserID", "  alice  "}}, "UserID=alice&"},
+        {Form::Registration, {{"UserID", "\talice\r\n"}}, "UserID=alice&"},
+        {Form::Registration, {{"UserID", "Alice2025"}}, "UserID=Alice2025&"},
+        {Form::Registration, {{"Upassword", "123456"}, {"Upassword2", "123456"}}, "UserID=alice&Upassword=123456&"},
+        {Form::Registration, {{"Upassword", " 123 45 "}, {"Upassword2", " 123 45 "}}, "UserID=alice&Upassword=123+45&"},
+        {Form::Registration, {{"User_True", ""}, {"User_QQ", "10001"}}, "UserID=alice&"},
+        {Form::TopUp, {{"mycardid", "QV2025000000000001"}, {"mycardpass", "K7m2Q9x4B8n5"}}, "UserID=alice&"},
+        {Form::TopUp, {{"mycardid", "卡号卡号卡号卡号卡号卡号卡号卡号卡号卡号"}}, "UserID=alice&"},
+        {Form::TopUp, {{"Upassword", "x"}}, "UserID=alice&Upassword=x&"},
+        {Form::PasswordChange, {{"Upassword1", "123456"}, {"Upassword2", "123456"}}, "UserID=alice&"},
+        {Form::PasswordChange, {{"Upassword", "x"}}, "UserID=alice&Upassword=x&"},
+    };
+    int sent = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describe(row.form, row.changes).toStdString());
+        RecordingControlView dialog = dialogWith(validFields(row.form), row.changes);
+        EXPECT_TRUE(harness.submit(row.form, dialog));
+        EXPECT_EQ(responder.requests(), ++sent);
+        EXPECT_TRUE(responder.body().starts_with(row.bodyStart)) << responder.body();
+        EXPECT_EQ(dialog.focused, QString());
+    }
+}
+
+TEST_F(AccountFormsTest, PostsTrimmedValuesInCatalogueOrderAndRepaintsOnce) {
+    struct Row {
+        Form form;
+        Fields fields;
+        const char* path;
+        const char* body;
+    };
+    const Row rows[] = {
+        {Form::Registration,
+         {{"UserID", " bob "},
+          {"Upassword", " pa&ss= "},
+          {"Upassword2", " pa&ss= "},
+          {"User_True", " 张三 "},
+          {"User_Mobile", "\t13800000000"},
+          {"Email_Address", "b@example.org "},
+          {"User_QQ", ""},
+          {"User_Address", " 北京 1号 "}},
+         "/sysadmin/useradmin/user_self_new_saveqv61032.php",
+         "UserID=bob&Upassword=pa%26ss%3D&Upassword2=pa%26ss%3D&User_True=%E5%BC%A0%E4%B8%89"
+         "&User_Mobile=13800000000&Email_Address=b%40example.org&User_QQ=&User_Address=%E5%8C%97%E4%BA%AC+1%E5%8F%B7"
+         "&usersid=S-1-5-21-1-2-3-1000&usermac=AA-BB-CC-00-11-22&userpcname=desk"
+         "&userosname=Debian+GNU%2FLinux+12+%2864%29"},
+        {Form::TopUp,
+         {{"UserID", "bob "},
+          {"Upassword", " p w "},
+          {"mycardid", " QV2025000000000001"},
+          {"mycardpass", "K7m2Q9x4B8n5 "}},
+         "/sysadmin/useradmin/reckon_new_saveqv61032.php",
+         "UserID=bob&Upassword=p+w&mycardid=QV2025000000000001&mycardpass=K7m2Q9x4B8n5"},
+        {Form::PasswordChange,
+         {{"UserID", " bob"}, {"Upassword", " old "}, {"Upassword1", " new+12 "}, {"Upassword2", " new+12 "}},
+         "/sysadmin/useradmin/mypass_saveqv61032.php",
+         "UserID=bob&Upassword=old&Upassword1=new%2B12&Upassword2=new%2B12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(formName(row.form));
+        RecordingControlView dialog = dialogWith(row.fields);
+        EXPECT_TRUE(harness.submit(row.form, dialog));
+        EXPECT_EQ(responder.path(), row.path);
+        EXPECT_EQ(responder.body(), row.body);
+        EXPECT_EQ(dialog.repaints, 1);
+    }
+}
+
+// Before sign-in the session has no account addresses and the account endpoint answers; after
+// sign-in the address built then is used, whatever the account endpoint is.
+TEST_F(AccountFormsTest, PostsToTheSessionAddressWhenThereIsOneElseToTheAccountEndpoint) {
+    struct Row {
+        Form form;
+        QString SessionState::*url;
+        const char* path;
+    };
+    const Row rows[] = {
+        {Form::Registration, &SessionState::registerUrl, "/sysadmin/useradmin/user_self_new_saveqv61032.php"},
+        {Form::TopUp, &SessionState::topUpUrl, "/sysadmin/useradmin/reckon_new_saveqv61032.php"},
+        {Form::PasswordChange, &SessionState::changePasswordUrl, "/sysadmin/useradmin/mypass_saveqv61032.php"},
+    };
+    Responder mainHost{"ok"};
+    harness.languageMode = language::english;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(formName(row.form));
+        const int before = responder.requests();
+        RecordingControlView first = dialogWith(validFields(row.form));
+        EXPECT_TRUE(harness.submit(row.form, first));
+        EXPECT_EQ(responder.requests(), before + 1);
+        EXPECT_EQ(responder.path(), row.path);
+
+        harness.session.*row.url = mainHost.url(row.path);
+        const int mainBefore = mainHost.requests();
+        RecordingControlView second = dialogWith(validFields(row.form));
+        EXPECT_TRUE(harness.submit(row.form, second));
+        EXPECT_EQ(mainHost.requests(), mainBefore + 1);
+        EXPECT_EQ(mainHost.path(), row.path);
+        EXPECT_EQ(responder.requests(), before + 1);
+    }
+}
+
+// The answers the service never gives: a token with a line break, another case, nothing at all.
+TEST(AccountFormAnswers, AnythingButTheExactTokensIsAFailure) {
+    struct Row {
+        Form form;
+        const char* simplified;
+        const char* english;
+    };
+    const Row rows[] = {
+        {Form::Registration, "注册失败，请再试", "Registration failed, please try again"},
+        {Form::TopUp, "充值失败，请稍后再试", "Recharge failed, please try again later"},
+        {Form::PasswordChange, "修改失败，请稍后再试", "update failed, please try again later"},
+    };
+    Responder lineBreak{"ok\n"}, upperCase{"OK"}, padded{" 1"}, other{"0"};
+    const Endpoint dead{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1};
+    for (const Endpoint& endpoint :
+         {lineBreak.endpoint(), upperCase.endpoint(), padded.endpoint(), other.endpoint(), dead}) {
+        for (const Row& row : rows) {
+            for (const auto& [mode, expected] :
+                 {std::pair{language::simplifiedChinese, row.simplified}, std::pair{language::english, row.english}}) {
+                SCOPED_TRACE(std::string(formName(row.form)) + " at " + endpoint.baseUrl().toStdString());
+                Harness harness;
+                harness.config.account = endpoint;
+                harness.languageMode = mode;
+                RecordingControlView dialog = dialogWith(validFields(row.form));
+                EXPECT_FALSE(harness.submit(row.form, dialog));
+                ASSERT_EQ(dialog.messages.size(), 1);
+                EXPECT_EQ(dialog.messages.at(0).kind, MessageKind::Warning);
+                EXPECT_EQ(dialog.messages.at(0).text, QString::fromUtf8(expected));
+            }
+        }
+    }
+    EXPECT_EQ(lineBreak.requests(), 6);
+}
+
+TEST(AccountFormTexts, EachDialogIsLabelledInTheLanguage) {
+    struct Row {
+        int mode;
+        Form form;
+        const char* caption;
+        const char* firstLabel;
+        const char* lastLabel;
+        const char* submit;
+        const char* cancel;
+    };
+    const Row rows[] = {
+        {1, Form::Registration, "帐户注册", "用户名:", "地址:", "注册", "取消"},
+        {2, Form::Registration, "Register", "UserName:", "Address:", "Submit", "Cancel"},
+        {3, Form::Registration, "T:帐户注册", "T:用户名:", "T:地址:", "T:注册", "T:取消"},
+        {0, Form::TopUp, "帐户充值", "用户名:", "充值密码:", "充值", "取消"},
+        {2, Form::TopUp, "Top Up by Pre-paid cards", "UserID:", "Card Password:", "Submit", "Cancel"},
+        {3, Form::TopUp, "T:帐户充值", "T:用户名:", "T:充值密码:", "T:充值", "T:取消"},
+        {1, Form::PasswordChange, "修改密码", "用户名:", "确认密码:", "修改", "取消"},
+        {2, Form::PasswordChange, "Update Password", "UserID:", "Confirm Password:", "Submit", "Cancel"},
+        {3, Form::PasswordChange, "T:修改密码", "T:用户名:", "T:确认密码:", "T:修改", "T:取消"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(formName(row.form)) + " mode " + std::to_string(row.mode));
+        Harness harness;
+        harness.languageMode = row.mode;
+        RecordingControlView dialog;
+        const AccountFormTexts* texts = nullptr;
+        if (row.form == Form::Registration) {
+            RegistrationForm(harness.context).applyTexts(dialog);
+            texts = &RegistrationForm::texts();
+        } else if (row.form == Form::TopUp) {
+            TopUpForm(harness.context).applyTexts(dialog);
+            texts = &TopUpForm::texts();
+        } else {
+            PasswordChangeForm(harness.context).applyTexts(dialog);
+            texts = &PasswordChangeForm::texts();
+        }
+        EXPECT_EQ(dialog.texts.value(QString()), QString::fromUtf8(row.caption));
+        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.first().name)), QString::fromUtf8(row.firstLabel));
+        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.last().name)), QString::fromUtf8(row.lastLabel));
+        EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton1")), QString::fromUtf8(row.submit));
+        EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton2")), QString::fromUtf8(row.cancel));
+        for (const AccountField& field : texts->fields)
+            EXPECT_FALSE(dialog.texts.value(accountLabelName(field.name)).isEmpty()) << field.name.toStdString();
+    }
+}
+
+TEST(AccountFormTexts, RegistrationHintIsInTheLanguage) {
+    Harness harness;
+    for (const auto& [mode, expected] : {std::pair{1, "联系信息至少要填写一项"}, std::pair{2, "need to fill in 1"},
+                                         std::pair{3, "T:联系信息至少要填写一项"}}) {
+        harness.languageMode = mode;
+        RecordingControlView dialog;
+        RegistrationForm(harness.context).applyTexts(dialog);
+        EXPECT_EQ(dialog.texts.value(QStringLiteral("sLabel9")), QString::fromUtf8(expected)) << mode;
+    }
+}
+
+// The forms against a real qovane-service, one for the suite, holding the demo data and the
+// suite's own accounts and card. Rows run in order: some depend on what earlier ones changed.
+class AccountFormServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = std::make_unique<ServiceProcess>();
+        service->admin({QStringLiteral("--init-demo")});
+        addUser(QStringLiteral("topper"), {QStringLiteral("--expires"), QStringLiteral("2020-01-01")});
+        addUser(QStringLiteral("changer"));
+        service->admin({QStringLiteral("card"), QStringLiteral("add"), QStringLiteral("QVTEST000000000001"),
+                        QStringLiteral("-"), QStringLiteral("--days"), QStringLiteral("30")},
+                       "Pq7Rs8Tu9Vw0\n");
+        started = service->start();
+    }
+    static void TearDownTestSuite() { service.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(started) << service->errorText().toStdString();
+        harness.config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"),
+                                  service->port(QStringLiteral("account"))};
+    }
+
+    static void addUser(const QString& name, const QStringList& options = {}) {
+        service->admin(QStringList{QStringLiteral("user"), QStringLiteral("add"), name, QStringLiteral("-")} + options,
+                       "secret1\n");
+    }
+
+    static QString accountCheck(const QString& name, const QString& password) {
+        return ServiceClient("GBK").post(ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0,
+                                         {name, password});
+    }
+
+    struct Row {
+        int mode;
+        Fields changes;
+        const char* message;
+        bool closes;
+    };
+
+    void expectRows(Form form, std::initializer_list<Row> rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(describe(form, row.changes).toStdString() + " mode " + std::to_string(row.mode));
+            harness.languageMode = row.mode;
+            RecordingControlView dialog = dialogWith(validFields(form), row.changes);
+            EXPECT_EQ(harness.submit(form, dialog), row.closes);
+            ASSERT_EQ(dialog.messages.size(), 1);
+            EXPECT_EQ(dialog.messages.at(0).kind, MessageKind::Warning);
+            EXPECT_EQ(dialog.messages.at(0).text, QString::fromUtf8(row.message));
+        }
+    }
+
+    static inline std::unique_ptr<ServiceProcess> service;
+    static inline bool started = false;
+    Harness harness;
+};
+
+TEST_F(AccountFormServiceTest, RegistrationAnswers) {
+    expectRows(
+        Form::Registration,
+        {
+            {1, {{"UserID", "newcomer1"}, {"Upassword", " fresh12 "}, {"Upassword2", " fresh12 "}}, "注册成功", true},
+            {2, {{"UserID", "newcomer2"}}, "Successfully registered", true},
+            {1, {{"UserID", "newcomer1"}}, "用户名已经存在，请重新输入用户名", false},
+            {2, {{"UserID", "demo"}}, "User name already exists, please re-enter a new name", false},
+        });
+    EXPECT_NE(accountCheck(QStringLiteral("newcomer1"), QStringLiteral("fresh12")), QStringLiteral("error"));
+    EXPECT_EQ(accountCheck(QStringLiteral("newcomer1"), QStringLiteral(" fresh12 ")), QStringLiteral("error"));
+
+    service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("off")});
+    expectRows(
+        Form::Registration,
+        {
+            {1, {{"UserID", "newcomer3"}}, "已经停止注册功能，请联系客服", false},
+            {2, {{"UserID", "newcomer3"}}, "Has stopped registration function, please contact customer service", false},
+        });
+    service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("on")});
+    EXPECT_EQ(accountCheck(QStringLiteral("newcomer3"), QStringLiteral("secret1")), QStringLiteral("error"));
+}
+
+TEST_F(AccountFormServiceTest, TopUpAnswers) {
+    const char* wrongAccountEn = "The user name or password is incorrect, please check and try again";
+    const char* wrongCardEn = "The card number or password is incorrect, please check and try again";
+    expectRows(
+        Form::TopUp,
+        {
+            {1, {{"UserID", "topper"}, {"Upassword", "wrong1"}}, "用户名或密码不对，请核对后再试", false},
+            {2, {{"UserID", "nobody"}}, wrongAccountEn, false},
+            {1, {{"UserID", "topper"}, {"mycardid", "QV2025000000000099"}}, "充值卡号或密码不对，请核对后再试", false},
+            {2, {{"UserID", "topper"}, {"mycardpass", "K7m2Q9x4B8n6"}}, wrongCardEn, false},
+            {2,
+             {{"UserID", "topper"}, {"mycardid", "QV2025000000000003"}, {"mycardpass", "H5j9D2v7N3s1"}},
+             wrongCardEn,
+             false},
+            {1,
+             {{"UserID", "topper"}, {"mycardid", "QV2025000000000002"}, {"mycardpass", "Z3p8W1c6R4t9"}},
+             "此充值卡已过期，请核对后再试",
+             false},
+            {2,
+             {{"UserID", "topper"}, {"mycardid", "QV2025000000000002"}, {"mycardpass", "Z3p8W1c6R4t9"}},
+             "This card has expired, please check and try again",
+             false},
+        });
+    EXPECT_EQ(accountCheck(QStringLiteral("topper"), QStringLiteral("secret1")), QStringLiteral("expire"));
+    expectRows(Form::TopUp,
+               {
+                   {1, {{"UserID", "topper"}}, "充值成功", true},
+                   {2,
+                    {{"UserID", " topper "}, {"mycardid", " QVTEST000000000001 "}, {"mycardpass", " Pq7Rs8Tu9Vw0 "}},
+                    "Successfully recharged",
+                    true},
+               });
+    EXPECT_NE(accountCheck(QStringLiteral("topper"), QStringLiteral("secret1")), QStringLiteral("expire"));
+}
+
+// After sign-in the address points at the main host, here the system endpoint, while the
+// account endpoint stays configured: the change must land on the address of the session.
+TEST_F(AccountFormServiceTest, PasswordChangeAnswersAndLeavesTheSessionPasswordAlone) {
+    harness.session.changePasswordUrl = QStringLiteral("http://") + service->hostPort(QStringLiteral("system")) +
+                                        QStringLiteral("/sysadmin/useradmin/mypass_saveqv61032.php");
+    harness.config.account.port = 1;
+    harness.session.accountPassword = QStringLiteral("secret1");
+    harness.session.passwordDigest = QStringLiteral("digest-of-secret1");
+    const char* wrongZh = "用户名或密码不对，请核对后再试";
+    expectRows(
+        Form::PasswordChange,
+        {
+            {1, {{"UserID", "changer"}, {"Upassword", "wrong1"}}, wrongZh, false},
+            {2, {{"UserID", "nobody"}}, "The user name or password is incorrect, please check and try again", false},
+            {1, {{"UserID", "changer"}}, "修改成功", true},
+            {2,
+             {{"UserID", "changer"}, {"Upassword", "secret2"}, {"Upassword1", "secret3"}, {"Upassword2", "secret3"}},
+             "Successfully updated",
+             true},
+            {1, {{"UserID", "changer"}}, wrongZh, false},
+        });
+    EXPECT_NE(accountCheck(QStringLiteral("changer"), QStringLiteral("secret3")), QStringLiteral("error"));
+    EXPECT_EQ(harness.session.accountPassword, QStringLiteral("secret1"));
+    EXPECT_EQ(harness.session.passwordDigest, QStringLiteral("digest-of-secret1"));
+}
+
+} // namespace
+} // namespace qovane

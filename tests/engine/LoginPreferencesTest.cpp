@@ -1,0 +1,129 @@
+#include "tests/support/QtPrinters.h"
+
+#include "app/settings/SettingsNames.h"
+#include "platform/emulated/EmulatedSecretProtector.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "service/LoginPreferences.h"
+#include "tests/support/RecordingControlView.h"
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+using testing::RecordingControlView;
+using namespace settings_names;
+
+class LoginPreferencesTest : public ::testing::Test {
+protected:
+    void plant(QLatin1String name, const SettingsValue& value) {
+        settings.plant(kUserScope, kUserKeyPath, name, value);
+    }
+    std::optional<SettingsValue> stored(QLatin1String name) const {
+        return settings.readValue(kUserScope, kUserKeyPath, name);
+    }
+    void restore(RecordingControlView& window) {
+        restoreLoginPreferences(window, settings, secrets, [this](int index) { switchedTo.append(index); });
+    }
+    void signInWith(const QString& user, const QString& password, bool remember, int language = 0) {
+        RecordingControlView window;
+        window.setText(QStringLiteral("edt_user"), user);
+        window.setText(QStringLiteral("edt_pass"), password);
+        window.setChecked(QStringLiteral("chkpass"), remember);
+        window.setCurrentIndex(QStringLiteral("lang"), language);
+        memory = saveLoginPreferences(window, settings, secrets);
+    }
+
+    EmulatedSettingsStore settings;
+    EmulatedSecretProtector secrets;
+    QList<int> switchedTo;
+    PasswordMemory memory = PasswordMemory::NotAsked;
+};
+
+TEST_F(LoginPreferencesTest, FreshUserGetsDesignStateAndNothingIsWritten) {
+    RecordingControlView window;
+    restore(window);
+    EXPECT_FALSE(window.isChecked(QStringLiteral("chkpass")));
+    EXPECT_TRUE(window.text(QStringLiteral("edt_user")).isEmpty());
+    EXPECT_TRUE(switchedTo.isEmpty());
+    EXPECT_FALSE(settings.keyExists(kUserScope, kUserKeyPath));
+}
+
+TEST_F(LoginPreferencesTest, RememberedAccountRoundTripsWithTheProtectedPassword) {
+    signInWith(QStringLiteral(" demo "), QStringLiteral("p&ss 码"), true, 1);
+    EXPECT_EQ(memory, PasswordMemory::Remembered);
+    ASSERT_TRUE(stored(kPassword));
+    EXPECT_EQ(stored(kPassword)->type, SettingsValue::Type::Binary);
+    EXPECT_FALSE(stored(kPassword)->bytes.contains("p&ss"));
+    EXPECT_EQ(stored(kUserName)->text, QStringLiteral(" demo ")); // as typed
+    EXPECT_EQ(stored(kSaveLanguage)->text, QStringLiteral("1"));
+    EXPECT_EQ(stored(kSaveAutoDial)->number, 0u);
+
+    RecordingControlView window;
+    restore(window);
+    EXPECT_TRUE(window.isChecked(QStringLiteral("chkpass")));
+    EXPECT_EQ(window.text(QStringLiteral("edt_user")), QStringLiteral(" demo "));
+    EXPECT_EQ(window.text(QStringLiteral("edt_pass")), QStringLiteral("p&ss 码"));
+    EXPECT_EQ(switchedTo, QList<int>{1});
+}
+
+TEST_F(LoginPreferencesTest, NotRememberingLeavesNameAndPasswordAloneButDoesNotLoadThem) {
+    signInWith(QStringLiteral("demo"), QStringLiteral("demo123"), true);
+    signInWith(QStringLiteral("other"), QStringLiteral("other123"), false);
+    EXPECT_EQ(stored(kUserName)->text, QStringLiteral("demo"));
+    RecordingControlView window;
+    restore(window);
+    EXPECT_FALSE(window.isChecked(QStringLiteral("chkpass")));
+    EXPECT_TRUE(window.text(QStringLiteral("edt_user")).isEmpty());
+    EXPECT_TRUE(window.text(QStringLiteral("edt_pass")).isEmpty());
+}
+
+TEST_F(LoginPreferencesTest, LegacyClearTextPasswordSignsInAndIsReplacedByTheProtectedForm) {
+    plant(kSavePassword, SettingsValue::ofNumber(1));
+    plant(kUserName, SettingsValue::ofText(QStringLiteral("demo")));
+    plant(kPassword, SettingsValue::ofText(QStringLiteral("demo123")));
+    RecordingControlView window;
+    restore(window);
+    EXPECT_EQ(window.text(QStringLiteral("edt_pass")), QStringLiteral("demo123"));
+
+    signInWith(QStringLiteral("demo"), QStringLiteral("demo123"), true);
+    EXPECT_EQ(stored(kPassword)->type, SettingsValue::Type::Binary);
+}
+
+TEST_F(LoginPreferencesTest, WithoutProtectionThePasswordIsNotRememberedAndClearTextIsWiped) {
+    plant(kPassword, SettingsValue::ofText(QStringLiteral("old clear text")));
+    secrets.setAvailable(false);
+    signInWith(QStringLiteral("demo"), QStringLiteral("demo123"), true);
+    EXPECT_EQ(memory, PasswordMemory::NotProtectable);
+    EXPECT_EQ(stored(kPassword)->type, SettingsValue::Type::Binary);
+    EXPECT_TRUE(stored(kPassword)->bytes.isEmpty());
+    RecordingControlView window;
+    restore(window);
+    EXPECT_TRUE(window.text(QStringLiteral("edt_pass")).isEmpty());
+}
+
+TEST_F(LoginPreferencesTest, UnreadableValuesEndTheGroupSilently) {
+    struct Case {
+        const char* name;
+        QLatin1String value;
+        SettingsValue stored;
+        bool expectSwitch;
+    };
+    const Case cases[] = {
+        {"remember flag stored as text", kSavePassword, SettingsValue::ofText(QStringLiteral("1")), false},
+        {"language that is no number", kSaveLanguage, SettingsValue::ofText(QStringLiteral("en")), false},
+        {"language stored as a number", kSaveLanguage, SettingsValue::ofNumber(2), false},
+    };
+    for (const Case& c : cases) {
+        EmulatedSettingsStore store;
+        store.plant(kUserScope, kUserKeyPath, c.value, c.stored);
+        RecordingControlView window;
+        QList<int> switched;
+        restoreLoginPreferences(window, store, secrets, [&](int index) { switched.append(index); });
+        EXPECT_EQ(switched.isEmpty(), !c.expectSwitch) << c.name;
+        EXPECT_FALSE(window.isChecked(QStringLiteral("chkpass"))) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qovane
