@@ -1,12 +1,15 @@
 #include "app/config/ConfigLoader.h"
+#include "app/gui/ClientGui.h"
 #include "app/headless/HeadlessSignIn.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -65,10 +68,22 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     return qovane::runHeadlessSignIn(config, headless, out);
 }
 
+// Windows need a display; everything else runs without one, on servers and in scripts.
+bool needsWindows(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* windowless : {"--headless", "--check-config", "--help", "-h", "--version", "-v"})
+            if (std::strcmp(argv[i], windowless) == 0)
+                return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> instance = needsWindows(argc, argv)
+                                                           ? std::make_unique<QApplication>(argc, argv)
+                                                           : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *instance;
     QCoreApplication::setApplicationName(QStringLiteral("qovane"));
     QCoreApplication::setApplicationVersion(QStringLiteral("6.10.3.2"));
 
@@ -104,6 +119,5 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(options.headless))
         return runHeadless(parser, options, config);
-    fail(QStringLiteral("the windowed client is not available in this build; use --headless"));
-    return qovane::configErrorExitCode;
+    return qovane::runClientGui(config);
 }

@@ -1,0 +1,126 @@
+#include "app/gui/ClientGui.h"
+
+#include "app/MainLifecycle.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowShell.h"
+#include "app/SessionState.h"
+#include "app/StartupSequence.h"
+#include "app/config/AppConfig.h"
+#include "app/gui/SignInSession.h"
+#include "app/i18n/CaptionTable.h"
+#include "app/i18n/Localizer.h"
+#include "app/view/WebAddress.h"
+#include "app/view/WebPane.h"
+#include "app/view/WidgetControlView.h"
+#include "platform/linux/FileSettingsStore.h"
+#include "platform/linux/KeychainSecretProtector.h"
+#include "platform/linux/LinuxMachineIdentity.h"
+#include "platform/linux/OpenCcConverter.h"
+#include "platform/qt/DesktopUrlOpener.h"
+#include "platform/qt/QtScheduler.h"
+#include "service/AccountDialogs.h"
+#include "service/AccountFormContext.h"
+#include "service/ServiceClient.h"
+#include "service/VersionReminder.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace qovane {
+namespace {
+
+// Everything the windowed client keeps for the whole run, in the order it is needed.
+class ClientGui {
+public:
+    explicit ClientGui(const AppConfig& config)
+        : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
+          settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
+          shell_(mainWindow_),
+          reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
+                                                                           machine_} {
+        state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        shell_.setApplicationTitle(applicationTitleSimplified);
+    }
+
+    bool signIn();
+    int run();
+
+private:
+    void connectMainWindow();
+    void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
+
+    const AppConfig& config_;
+    SessionState state_;
+    QtScheduler scheduler_;
+    OpenCcConverter converter_;
+    const Localizer localizer_;
+    const ServiceClient client_;
+    FileSettingsStore settings_;
+    KeychainSecretProtector secrets_;
+    DesktopUrlOpener urls_;
+    LinuxMachineIdentity machine_;
+    MainWindow mainWindow_;
+    WidgetControlView mainView_;
+    MainWindowShell shell_;
+    VersionReminder reminder_;
+    AccountFormContext accountForms_;
+    QString lineListText_;
+};
+
+bool ClientGui::signIn() {
+    SignInSession session({state_, config_, client_, localizer_, converter_, settings_, secrets_, urls_, &mainWindow_,
+                           mainView_, reminder_, accountForms_, [this](const QString& text) {
+                               lineListText_ = text;
+                           }});
+    return session.exec();
+}
+
+void ClientGui::connectMainWindow() {
+    const auto onAction = [this](const char* name, auto handler) {
+        if (auto* action = mainWindow_.findChild<QAction*>(QLatin1String(name)))
+            QObject::connect(action, &QAction::triggered, &mainWindow_, handler);
+    };
+    onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
+    onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
+    onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
+    onAction("N7", [this] { mainWindow_.close(); });
+    for (const char* pane : {"web1", "web2"})
+        mainWindow_.webPane(QLatin1String(pane))->openExternal = [this](const QString& address) {
+            openExternal(mainView_, address);
+        };
+}
+
+int ClientGui::run() {
+    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_});
+    if (!signIn()) {
+        lifecycle.exitPath();
+        return 0;
+    }
+    shell_.setTrayVisible(true);
+    shell_.setTrayHint(mainWindow_.windowTitle());
+    connectMainWindow();
+    if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))
+        QObject::connect(about, &QAction::triggered, &mainWindow_, [&lifecycle] { lifecycle.about(); });
+    mainWindow_.closeRequest = [&lifecycle] {
+        return lifecycle.closeRequest();
+    };
+    mainWindow_.closing = [&lifecycle] {
+        lifecycle.exitPath();
+        QCoreApplication::quit();
+    };
+
+    StartupSequence startup({state_, config_, mainView_, shell_, localizer_, scheduler_});
+    mainWindow_.show();
+    startup.formShow();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int runClientGui(const AppConfig& config) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    ClientGui client(config);
+    return client.run();
+}
+
+} // namespace qovane

@@ -1,0 +1,67 @@
+#include "app/gui/SignInSession.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/LanguageSwitch.h"
+#include "app/i18n/Localizer.h"
+#include "app/view/WebAddress.h"
+#include "platform/SecretProtector.h"
+#include "service/AccountDialogs.h"
+#include "service/LoginPreferences.h"
+
+namespace qovane {
+
+SignInSession::SignInSession(SignInContext context)
+    : context_(context), window_(context.state.languageMode, context.converter), view_(&window_),
+      actions_(&window_, context.mainWindow, context.state.languageMode, context.converter),
+      flow_({context.state, context.config, context.client, context.localizer, context.settings, context.secrets,
+             context.urls, view_, context.mainView, actions_, context.reminder, context.loadLineList}) {
+    const AppConfig& config = context_.config;
+    window_.setBannerUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/top.htm"));
+    window_.setNoticeBoardUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/right.htm"));
+    window_.setExternalOpener([this](const QString& address) { openExternal(address); });
+    restorePreferences();
+    connectWindow();
+}
+
+SignInSession::~SignInSession() = default;
+
+bool SignInSession::exec() {
+    window_.exec();
+    return context_.state.loginSucceeded;
+}
+
+void SignInSession::restorePreferences() {
+    restoreLoginPreferences(view_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
+    if (!context_.secrets.isAvailable())
+        view_.setText(QStringLiteral("Label3"),
+                      context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
+                                              QStringLiteral("No keyring is available: the password will not be "
+                                                             "remembered")));
+}
+
+void SignInSession::connectWindow() {
+    QObject::connect(&window_, &LoginWindow::loginRequested, &window_, [this] { flow_.signIn(); });
+    QObject::connect(&window_, &LoginWindow::languageChosen, &window_, [this](int index) { switchTo(index); });
+    QObject::connect(&window_, &LoginWindow::languageDoubleClicked, &window_, [this] {
+        const int index = indexAfterDoubleClick(view_.currentIndex(QStringLiteral("lang")));
+        view_.setCurrentIndex(QStringLiteral("lang"), index);
+        switchTo(index);
+    });
+    QObject::connect(&window_, &LoginWindow::registrationRequested, &window_,
+                     [this] { openRegistrationDialog(&window_, context_.accountForms); });
+    QObject::connect(&window_, &LoginWindow::topUpRequested, &window_,
+                     [this] { openTopUpDialog(&window_, context_.accountForms); });
+    QObject::connect(&window_, &LoginWindow::chatRequested, &window_,
+                     [this] { openExternal(context_.config.chatUrl); });
+}
+
+void SignInSession::switchTo(int index) {
+    switchLanguage(index, context_.state.languageMode, [this](int mode) { actions_.relabel(mode); });
+}
+
+void SignInSession::openExternal(const QString& address) {
+    openWebAddress(context_.urls, address, view_, context_.localizer);
+}
+
+} // namespace qovane

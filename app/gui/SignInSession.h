@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/view/WidgetControlView.h"
+#include "service/LoginFlow.h"
+#include "service/LoginWindow.h"
+#include "service/QtLoginWindowActions.h"
+
+class QWidget;
+
+namespace qovane {
+
+class TraditionalConverter;
+struct AccountFormContext;
+
+// What the sign-in window and its sign-in need; all must outlive the session.
+struct SignInContext {
+    SessionState& state;
+    const AppConfig& config;
+    const ServiceClient& client;
+    const Localizer& localizer;
+    const TraditionalConverter& converter;
+    SettingsStore& settings;
+    SecretProtector& secrets;
+    UrlOpener& urls;
+    QWidget* mainWindow;
+    ControlView& mainView;
+    VersionReminder& reminder;
+    AccountFormContext& accountForms;
+    std::function<void(const QString& lineListText)> loadLineList;
+};
+
+// The sign-in window put together: restores the remembered choices, connects the window's
+// buttons and language list to the engine, and runs modally until signed in or cancelled.
+class SignInSession {
+public:
+    explicit SignInSession(SignInContext context);
+    ~SignInSession();
+
+    // Shows the window modally; true once signed in.
+    bool exec();
+
+    LoginWindow& window() { return window_; }
+    WidgetControlView& view() { return view_; }
+
+private:
+    void restorePreferences();
+    void connectWindow();
+    void switchTo(int index);
+    void openExternal(const QString& address);
+
+    SignInContext context_;
+    LoginWindow window_;
+    WidgetControlView view_;
+    QtLoginWindowActions actions_;
+    LoginFlow flow_;
+};
+
+} // namespace qovane
