@@ -80,6 +80,7 @@ int runHeadlessSignIn(const AppConfig& config, const HeadlessOptions& options, Q
     VersionReminder reminder(state, scheduler, mainWindow, localizer);
 
     const auto switchTo = [&](int index) { switchLanguage(index, state.languageMode, [](int) {}); };
+    loginWindow.setCurrentIndex(QStringLiteral("lang"), 0); // as the sign-in window's list starts
     restoreLoginPreferences(loginWindow, settings, secrets, switchTo);
     loginWindow.setText(QStringLiteral("edt_user"), options.userName);
     if (options.password)
