@@ -1,5 +1,6 @@
 #include "app/MainLifecycle.h"
 
+#include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/i18n/CaptionTable.h"
 #include "app/i18n/Localizer.h"
@@ -7,6 +8,7 @@
 #include "app/settings/SettingsNames.h"
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
+#include "platform/HotkeyService.h"
 
 #include <QFile>
 
@@ -22,12 +24,15 @@ bool MainLifecycle::closeRequest() {
             return false;
         }
     }
-    return true;
+    return context_.panel.checkSettings();
 }
 
 void MainLifecycle::exitPath() {
-    if (context_.state.loginSucceeded)
+    if (context_.state.loginSucceeded) {
         saveLineSelection();
+        context_.panel.saveSettings();
+    }
+    context_.hotkeys.unregisterHotkey(context_.state.hotkeyId);
     context_.state.latencyTestRunning = false;
     context_.shell.setTrayVisible(false);
     removeLeftoverScripts();

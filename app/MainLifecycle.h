@@ -5,7 +5,9 @@
 namespace qovane {
 
 class ControlView;
+class HotkeyService;
 class Localizer;
+class SessionSettings;
 class SettingsStore;
 class ShellView;
 struct SessionState;
@@ -16,6 +18,8 @@ struct LifecycleContext {
     ShellView& shell;
     const Localizer& localizer;
     SettingsStore& settings;
+    SessionSettings& panel;
+    HotkeyService& hotkeys;
 };
 
 // How the main window ends: the close request that may refuse, and the exit path that gives
@@ -25,7 +29,8 @@ public:
     explicit MainLifecycle(LifecycleContext context) : context_(context) {}
 
     // FormCloseQuery: false keeps the window open. While connected the user is asked first; a
-    // "No" hides the window to the tray and keeps the connection.
+    // "No" hides the window to the tray and keeps the connection. Invalid session settings
+    // refuse the close with their message.
     bool closeRequest();
 
     // FormClose, after an accepted close: remembers the selection, gives back what the session

@@ -1,10 +1,12 @@
 #include "app/StartupSequence.h"
 
+#include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
+#include "lines/LineBrowser.h"
 #include "platform/Scheduler.h"
 #include "service/AccountDigests.h"
 
@@ -36,14 +38,22 @@ void StartupSequence::formShow() {
 
 void StartupSequence::mainshowTimer() {
     if (context_.state.mainShowPending == flag::on) {
+        guarded([this] { restoreLineSelection(); });
+        guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
         guarded([this] { showLineLabel(); });
+        guarded([this] { context_.panel.loadSettings(); });
         guarded([this] { showPages(); });
     }
     context_.state.mainShowPending = flag::off;
     mainshow_->stop();
     if (finished)
         finished();
+}
+
+void StartupSequence::restoreLineSelection() {
+    if (!context_.browser.restoreLineSelection())
+        context_.browser.selectFirstRegion();
 }
 
 void StartupSequence::makeCheckSeeds() {

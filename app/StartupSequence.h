@@ -6,8 +6,10 @@
 namespace qovane {
 
 class ControlView;
+class LineBrowser;
 class Localizer;
 class Scheduler;
+class SessionSettings;
 class ShellView;
 class Timer;
 struct AppConfig;
@@ -20,6 +22,8 @@ struct StartupContext {
     ShellView& shell;
     const Localizer& localizer;
     Scheduler& scheduler;
+    LineBrowser& browser;
+    SessionSettings& panel;
 };
 
 // The one-shot start-up work of the main window, run about a second after the window was first
@@ -38,6 +42,7 @@ public:
 
 private:
     void mainshowTimer();
+    void restoreLineSelection();
     void makeCheckSeeds();
     void showLineLabel();
     void showPages();

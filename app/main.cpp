@@ -1,6 +1,6 @@
 #include "app/config/ConfigLoader.h"
 #include "app/gui/ClientGui.h"
-#include "app/headless/HeadlessSignIn.h"
+#include "app/headless/HeadlessClient.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,7 +32,29 @@ struct CommandLine {
                                 QStringLiteral("LANGUAGE")};
     QCommandLineOption acceptUpdate{QStringLiteral("accept-update"),
                                     QStringLiteral("Answer an update prompt with download (headless).")};
+    QCommandLineOption list{QStringLiteral("list"), QStringLiteral("Print every line of the catalogue (headless).")};
+    QCommandLineOption region{QStringLiteral("region"), QStringLiteral("Select the region NAME (headless)."),
+                              QStringLiteral("NAME")};
+    QCommandLineOption line{QStringLiteral("line"), QStringLiteral("Select the line NAME (headless)."),
+                            QStringLiteral("NAME")};
+    QCommandLineOption autoChange{QStringLiteral("auto-change"),
+                                  QStringLiteral("Change the IP automatically every SECONDS (headless)."),
+                                  QStringLiteral("SECONDS")};
+    QCommandLineOption redial{QStringLiteral("redial"),
+                              QStringLiteral("Redial automatically after SECONDS when the line drops (headless)."),
+                              QStringLiteral("SECONDS")};
+    QCommandLineOption hotkey{QStringLiteral("hotkey"),
+                              QStringLiteral("Change the IP on the hotkey KEY: F6-F12, HOME or END (headless)."),
+                              QStringLiteral("KEY")};
+    QCommandLineOption cleanCache{QStringLiteral("clean-cache"),
+                                  QStringLiteral("Clean the browser cache and cookies on IP change (headless).")};
+    QCommandLineOption lockout{QStringLiteral("lockout"),
+                               QStringLiteral("Block the local network while disconnected (headless).")};
 };
+
+std::optional<QString> valueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+}
 
 // The password comes from standard input when asked, else from QOVANE_PASSWORD, else from what
 // the sign-in remembered; never from the command line, where other users could read it.
@@ -54,6 +76,14 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     headless.userName = parser.value(options.user);
     headless.language = parser.value(options.language);
     headless.acceptUpdate = parser.isSet(options.acceptUpdate);
+    headless.listLines = parser.isSet(options.list);
+    headless.region = parser.value(options.region);
+    headless.line = parser.value(options.line);
+    headless.panel.autoChangeSeconds = valueOf(parser, options.autoChange);
+    headless.panel.redialSeconds = valueOf(parser, options.redial);
+    headless.panel.hotkey = valueOf(parser, options.hotkey);
+    headless.panel.cleanCache = parser.isSet(options.cleanCache);
+    headless.panel.lockout = parser.isSet(options.lockout);
     if (headless.userName.isEmpty()) {
         fail(QStringLiteral("--headless needs --user NAME"));
         return qovane::headlessExit::usage;
@@ -65,7 +95,7 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     headless.password = headlessPassword(parser.isSet(options.passwordStdin));
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    return qovane::runHeadlessSignIn(config, headless, out);
+    return qovane::runHeadlessClient(config, headless, out);
 }
 
 // Windows need a display; everything else runs without one, on servers and in scripts.
@@ -93,7 +123,8 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const CommandLine options;
     parser.addOptions({options.config, options.checkConfig, options.headless, options.user, options.passwordStdin,
-                       options.language, options.acceptUpdate});
+                       options.language, options.acceptUpdate, options.list, options.region, options.line,
+                       options.autoChange, options.redial, options.hotkey, options.cleanCache, options.lockout});
     if (!parser.parse(application.arguments())) {
         fail(parser.errorText());
         return qovane::configErrorExitCode;

@@ -41,10 +41,15 @@ LoginOutcome LoginFlow::signIn() {
     if (running_)
         return LoginOutcome::Busy;
     running_ = true;
+    focusAfterwards_.clear();
     setLocked(true);
     const LoginOutcome outcome = runSignIn();
-    if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate)
+    if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate) {
         setLocked(false);
+        // A locked field cannot take the focus, so it is given once the window is usable again.
+        if (!focusAfterwards_.isEmpty())
+            context_.loginWindow.setFocus(focusAfterwards_);
+    }
     running_ = false;
     return outcome;
 }
@@ -83,13 +88,13 @@ bool LoginFlow::checkFields() {
     if (window.text(userField).isEmpty()) {
         window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("账号不能为空"),
                                                                          QStringLiteral("The user name cannot be empty")));
-        window.setFocus(userField);
+        focusAfterwards_ = userField;
         return false;
     }
     if (window.text(passwordField).isEmpty()) {
         window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("密码必须输入"),
                                                                          QStringLiteral("Password cannot be empty")));
-        window.setFocus(passwordField);
+        focusAfterwards_ = passwordField;
         return false;
     }
     return true;
@@ -177,7 +182,7 @@ LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
         context_.loginWindow.showMessage(MessageKind::Notice,
                                          context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
         context_.loginWindow.setVisible(statusLine, false);
-        context_.loginWindow.setFocus(userField);
+        focusAfterwards_ = userField;
         return LoginOutcome::NoAnswer;
     }
     if (answer == QLatin1String("error")) {
@@ -198,7 +203,7 @@ void LoginFlow::refuse(const QString& simplified, const QString& english) {
     const QString text = context_.localizer.text(simplified, english);
     context_.loginWindow.showMessage(MessageKind::Notice, text);
     context_.loginWindow.setText(statusLine, text);
-    context_.loginWindow.setFocus(userField);
+    focusAfterwards_ = userField;
 }
 
 void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {

@@ -68,6 +68,7 @@ private:
 
     LoginContext context_;
     bool running_ = false;
+    QString focusAfterwards_;
 };
 
 } // namespace qovane

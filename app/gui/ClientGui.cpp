@@ -3,6 +3,7 @@
 #include "app/MainLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowShell.h"
+#include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
 #include "app/config/AppConfig.h"
@@ -12,10 +13,17 @@
 #include "app/view/WebAddress.h"
 #include "app/view/WebPane.h"
 #include "app/view/WidgetControlView.h"
+#include "lines/CatalogRefresh.h"
+#include "lines/LineBrowser.h"
+#include "lines/LineCatalog.h"
+#include "lines/QtLineBrowserView.h"
+#include "lines/RegionBar.h"
+#include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/KeychainSecretProtector.h"
 #include "platform/linux/LinuxMachineIdentity.h"
 #include "platform/linux/OpenCcConverter.h"
+#include "platform/qt/DesktopClipboard.h"
 #include "platform/qt/DesktopUrlOpener.h"
 #include "platform/qt/QtScheduler.h"
 #include "service/AccountDialogs.h"
@@ -23,8 +31,12 @@
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 namespace qovane {
 namespace {
@@ -37,7 +49,10 @@ public:
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
           shell_(mainWindow_),
           reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
-                                                                           machine_} {
+                                                                           machine_},
+          browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
+          browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
+          panel_({state_, mainView_, settings_, hotkeys_, localizer_}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -47,6 +62,7 @@ public:
 
 private:
     void connectMainWindow();
+    void connectLineBrowser();
     void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
 
     const AppConfig& config_;
@@ -64,13 +80,18 @@ private:
     MainWindowShell shell_;
     VersionReminder reminder_;
     AccountFormContext accountForms_;
-    QString lineListText_;
+    DesktopClipboard clipboard_;
+    QtLineBrowserView browserView_;
+    LineBrowser browser_;
+    // Global hotkeys arrive with the X11 adapter; until then registrations are only recorded.
+    EmulatedHotkeyService hotkeys_;
+    SessionSettings panel_;
 };
 
 bool ClientGui::signIn() {
     SignInSession session({state_, config_, client_, localizer_, converter_, settings_, secrets_, urls_, &mainWindow_,
                            mainView_, reminder_, accountForms_, [this](const QString& text) {
-                               lineListText_ = text;
+                               loadCatalog(state_, text);
                            }});
     return session.exec();
 }
@@ -90,8 +111,31 @@ void ClientGui::connectMainWindow() {
         };
 }
 
+void ClientGui::connectLineBrowser() {
+    QObject::connect(mainWindow_.regionBar(), &RegionBar::itemClicked, &mainWindow_,
+                     [this](int index) { browser_.regionClick(index); });
+    QTreeWidget* tree = mainWindow_.lineTree();
+    QObject::connect(tree, &QTreeWidget::itemClicked, &mainWindow_, [this] { browser_.treeClick(); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &mainWindow_, [this] { browser_.treeClick(); });
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, &mainWindow_,
+                     [this](int column) { browser_.headerClick(column); });
+    const auto search = [this] {
+        browser_.linenamesearchClick();
+    };
+    if (auto* button = mainWindow_.findChild<QAbstractButton*>(QStringLiteral("linenamesearch")))
+        QObject::connect(button, &QAbstractButton::clicked, &mainWindow_, search);
+    if (auto* field = mainWindow_.findChild<QLineEdit*>(QStringLiteral("linenametxt")))
+        QObject::connect(field, &QLineEdit::returnPressed, &mainWindow_, search);
+    const auto onAction = [this](const char* name, auto handler) {
+        if (auto* action = mainWindow_.findChild<QAction*>(QLatin1String(name)))
+            QObject::connect(action, &QAction::triggered, &mainWindow_, handler);
+    };
+    onAction("N19", [this] { browser_.copyLineName(); });
+    onAction("N14", [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
+}
+
 int ClientGui::run() {
-    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_});
+    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_});
     if (!signIn()) {
         lifecycle.exitPath();
         return 0;
@@ -99,6 +143,7 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
+    connectLineBrowser();
     if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))
         QObject::connect(about, &QAction::triggered, &mainWindow_, [&lifecycle] { lifecycle.about(); });
     mainWindow_.closeRequest = [&lifecycle] {
@@ -109,7 +154,7 @@ int ClientGui::run() {
         QCoreApplication::quit();
     };
 
-    StartupSequence startup({state_, config_, mainView_, shell_, localizer_, scheduler_});
+    StartupSequence startup({state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_});
     mainWindow_.show();
     startup.formShow();
     return QApplication::exec();

@@ -42,6 +42,23 @@ void HeadlessView::setChecked(const QString& control, bool checked) {
         checked_.remove(control);
 }
 
+// Lists keep their entries so that the text of a drop-down follows its selection, as on screen.
+void HeadlessView::setItems(const QString& control, const QStringList& items) {
+    items_[control] = items;
+    indexes_[control] = -1;
+    texts_.remove(control);
+}
+
+void HeadlessView::setCurrentIndex(const QString& control, int index) {
+    const auto list = items_.constFind(control);
+    if (list == items_.constEnd()) {
+        indexes_[control] = index;
+        return;
+    }
+    indexes_[control] = index >= 0 && index < list->size() ? index : -1;
+    texts_[control] = indexes_[control] >= 0 ? list->at(index) : QString();
+}
+
 void HeadlessView::showMessage(MessageKind, const QString& text) {
     print(QLatin1String("message: ") + text);
 }

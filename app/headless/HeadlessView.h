@@ -29,8 +29,10 @@ public:
     bool isEnabled(const QString& control) const override { return !disabled_.contains(control); }
     bool isChecked(const QString& control) const override { return checked_.contains(control); }
     void setChecked(const QString& control, bool checked) override;
+    void setItems(const QString& control, const QStringList& items) override;
+    QStringList items(const QString& control) const override { return items_.value(control); }
     int currentIndex(const QString& control) const override { return indexes_.value(control, -1); }
-    void setCurrentIndex(const QString& control, int index) override { indexes_[control] = index; }
+    void setCurrentIndex(const QString& control, int index) override;
     void setFocus(const QString&) override {}
     void showMessage(MessageKind kind, const QString& text) override;
     bool askYesNo(const QString& text) override;
@@ -53,6 +55,7 @@ private:
     QSet<QString> disabled_;
     QSet<QString> checked_;
     QHash<QString, int> indexes_;
+    QHash<QString, QStringList> items_;
 };
 
 } // namespace qovane

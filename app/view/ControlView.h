@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qovane {
 
 // How a message reaches the user.
 enum class MessageKind {
-    Warning, // message box with a warning icon, an OK button and the application title as caption
-    Notice,  // plain message dialog with an OK button, no icon
+    Warning,     // message box with a warning icon, an OK button and the application title as caption
+    Notice,      // plain message dialog with an OK button, no icon
+    Information, // message box with an information icon, an OK button and the application title
 };
 
 enum class TextColor { Normal, Red };
@@ -28,7 +30,10 @@ public:
     virtual bool isEnabled(const QString& control) const = 0;
     virtual bool isChecked(const QString& control) const = 0;
     virtual void setChecked(const QString& control, bool checked) = 0;
-    // Selected entry of a list or drop-down; -1 when none.
+    // Replaces the entries of a list or drop-down; nothing stays selected.
+    virtual void setItems(const QString& control, const QStringList& items) = 0;
+    virtual QStringList items(const QString& control) const = 0;
+    // Selected entry of a list or drop-down; -1 when none (also for an index out of range).
     virtual int currentIndex(const QString& control) const = 0;
     virtual void setCurrentIndex(const QString& control, int index) = 0;
     virtual void setFocus(const QString& control) = 0;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QWidget>
 
 namespace qovane {
@@ -118,6 +119,34 @@ void WidgetControlView::setChecked(const QString& control, bool checked) {
         action->setChecked(checked);
 }
 
+void WidgetControlView::setItems(const QString& control, const QStringList& items) {
+    QObject* target = find(control);
+    if (auto* combo = qobject_cast<QComboBox*>(target)) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(-1);
+    } else if (auto* list = qobject_cast<QListWidget*>(target)) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(items);
+        list->setCurrentRow(-1);
+    }
+}
+
+QStringList WidgetControlView::items(const QString& control) const {
+    QStringList result;
+    QObject* target = find(control);
+    if (auto* combo = qobject_cast<QComboBox*>(target)) {
+        for (int i = 0; i < combo->count(); ++i)
+            result.append(combo->itemText(i));
+    } else if (auto* list = qobject_cast<QListWidget*>(target)) {
+        for (int i = 0; i < list->count(); ++i)
+            result.append(list->item(i)->text());
+    }
+    return result;
+}
+
 int WidgetControlView::currentIndex(const QString& control) const {
     QObject* target = find(control);
     if (auto* combo = qobject_cast<QComboBox*>(target))
@@ -130,9 +159,9 @@ int WidgetControlView::currentIndex(const QString& control) const {
 void WidgetControlView::setCurrentIndex(const QString& control, int index) {
     QObject* target = find(control);
     if (auto* combo = qobject_cast<QComboBox*>(target))
-        combo->setCurrentIndex(index);
+        combo->setCurrentIndex(index < combo->count() ? index : -1);
     else if (auto* list = qobject_cast<QListWidget*>(target))
-        list->setCurrentRow(index);
+        list->setCurrentRow(index < list->count() ? index : -1);
 }
 
 void WidgetControlView::setFocus(const QString& control) {
@@ -145,8 +174,10 @@ void WidgetControlView::showMessage(MessageKind kind, const QString& text) {
         answerer()(kind, false, text);
         return;
     }
-    QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QApplication::applicationDisplayName(), text, QMessageBox::Ok, window_);
+    const QMessageBox::Icon icon = kind == MessageKind::Warning       ? QMessageBox::Warning
+                                   : kind == MessageKind::Information ? QMessageBox::Information
+                                                                      : QMessageBox::NoIcon;
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, window_);
     box.exec();
 }
 

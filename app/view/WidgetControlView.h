@@ -24,6 +24,8 @@ public:
     bool isEnabled(const QString& control) const override;
     bool isChecked(const QString& control) const override;
     void setChecked(const QString& control, bool checked) override;
+    void setItems(const QString& control, const QStringList& items) override;
+    QStringList items(const QString& control) const override;
     int currentIndex(const QString& control) const override;
     void setCurrentIndex(const QString& control, int index) override;
     void setFocus(const QString& control) override;

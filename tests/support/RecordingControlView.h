@@ -42,8 +42,23 @@ public:
         else
             checked.remove(control);
     }
+    void setItems(const QString& control, const QStringList& entries) override {
+        lists[control] = entries;
+        indexes[control] = -1;
+        texts.remove(control);
+    }
+    QStringList items(const QString& control) const override { return lists.value(control); }
     int currentIndex(const QString& control) const override { return indexes.value(control, -1); }
-    void setCurrentIndex(const QString& control, int index) override { indexes[control] = index; }
+    // A list with entries behaves like a drop-down: its text follows the selection.
+    void setCurrentIndex(const QString& control, int index) override {
+        const auto list = lists.constFind(control);
+        if (list == lists.constEnd()) {
+            indexes[control] = index;
+            return;
+        }
+        indexes[control] = index >= 0 && index < list->size() ? index : -1;
+        texts[control] = indexes[control] >= 0 ? list->at(index) : QString();
+    }
     void setFocus(const QString& control) override { focused = control; }
     void showMessage(MessageKind kind, const QString& value) override { messages.append({kind, value, false}); }
     bool askYesNo(const QString& value) override {
@@ -61,6 +76,7 @@ public:
     QSet<QString> disabled;
     QSet<QString> checked;
     QHash<QString, int> indexes;
+    QHash<QString, QStringList> lists;
     QString focused;
     QList<Message> messages;
     bool answerYes = true;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+namespace qovane {
+
+class ControlView;
+class HotkeyService;
+class Localizer;
+class SettingsAccessor;
+class SettingsStore;
+struct SessionState;
+
+struct SessionSettingsContext {
+    SessionState& state;
+    ControlView& mainWindow;
+    SettingsStore& settings;
+    HotkeyService& hotkeys;
+    const Localizer& localizer;
+};
+
+// The main window's session settings panel (automatic IP change, IP-change hotkey, cache
+// cleaning, automatic redial, local network lockout) and the mirrors in the shared state
+// through which the rest of the program reads it. Each group of controls is stored and
+// mirrored on its own: a group whose settings cannot be read or written ends there, leaving
+// its mirrors as they were, and the next group still runs.
+class SessionSettings {
+public:
+    // The hotkey always lives under this one id, so registering another key replaces the
+    // previous one and a release needs no memory of which key was held.
+    static constexpr int kHotkeyId = 0xA1;
+
+    explicit SessionSettings(SessionSettingsContext context) : context_(context) {}
+
+    // Once at start-up: the DNS preset, then the panel. A missing value keeps the control's
+    // design state; a switched-on hotkey is registered.
+    void loadSettings();
+
+    // The six rules in order, whether or not their feature is on; the first failure is shown
+    // as a warning and answers false.
+    bool checkSettings();
+
+    // Nothing is written unless checkSettings passes.
+    void saveSettings();
+
+private:
+    void loadDnsPreset(SettingsAccessor& accessor);
+    void loadAutoChangeIp(SettingsAccessor& accessor);
+    void loadHotkey(SettingsAccessor& accessor);
+    void loadCacheClean(SettingsAccessor& accessor);
+    void loadRedial(SettingsAccessor& accessor);
+    void loadLockout(SettingsAccessor& accessor);
+
+    void saveAutoChangeIp(SettingsAccessor& accessor);
+    void saveHotkey(SettingsAccessor& accessor);
+    void saveCacheClean(SettingsAccessor& accessor);
+    void saveRedial(SettingsAccessor& accessor);
+    void saveLockout(SettingsAccessor& accessor);
+
+    // The mirrors of one group from its controls, the same after loading and after saving.
+    void mirrorAutoChangeIp();
+    void mirrorHotkey(const QString& keyName);
+    void mirrorCacheClean();
+    void mirrorRedial();
+    void mirrorLockout();
+
+    // Runs one group against the user's settings key; a settings failure ends only that group.
+    void guarded(void (SessionSettings::*group)(SettingsAccessor&));
+
+    SessionSettingsContext context_;
+};
+
+} // namespace qovane

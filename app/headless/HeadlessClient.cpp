@@ -1,0 +1,254 @@
+#include "app/headless/HeadlessClient.h"
+
+#include "app/MainLifecycle.h"
+#include "app/SessionSettings.h"
+#include "app/SessionState.h"
+#include "app/StartupSequence.h"
+#include "app/config/AppConfig.h"
+#include "app/headless/HeadlessBrowserView.h"
+#include "app/headless/HeadlessView.h"
+#include "app/i18n/LanguageSwitch.h"
+#include "app/i18n/Localizer.h"
+#include "lines/LineBrowser.h"
+#include "lines/LineCatalog.h"
+#include "platform/emulated/EmulatedHotkeyService.h"
+#include "platform/emulated/RecordingClipboard.h"
+#include "platform/emulated/RecordingUrlOpener.h"
+#include "platform/linux/FileSettingsStore.h"
+#include "platform/linux/KeychainSecretProtector.h"
+#include "platform/linux/OpenCcConverter.h"
+#include "platform/qt/QtScheduler.h"
+#include "service/LoginFlow.h"
+#include "service/LoginPreferences.h"
+#include "service/LoginWindowActions.h"
+#include "service/ServiceClient.h"
+#include "service/VersionReminder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace qovane {
+namespace {
+
+class HeadlessLoginActions : public LoginWindowActions {
+public:
+    explicit HeadlessLoginActions(bool acceptUpdate) : acceptUpdate_(acceptUpdate) {}
+    void relabel(int) override {}
+    UpdatePromptAnswer askForUpdate() override {
+        return acceptUpdate_ ? UpdatePromptAnswer::Download : UpdatePromptAnswer::Later;
+    }
+    void closeSignIn(bool) override {}
+
+private:
+    bool acceptUpdate_;
+};
+
+int languageIndexOf(const QString& language) {
+    if (language == QLatin1String("en"))
+        return 1;
+    if (language == QLatin1String("tw"))
+        return 2;
+    return 0;
+}
+
+int exitCodeOf(LoginOutcome outcome) {
+    switch (outcome) {
+    case LoginOutcome::SignedIn:
+        return headlessExit::signedIn;
+    case LoginOutcome::Refused:
+        return headlessExit::refused;
+    case LoginOutcome::NoAnswer:
+        return headlessExit::noAnswer;
+    case LoginOutcome::EndedByUpdate:
+        return headlessExit::endedByUpdate;
+    case LoginOutcome::MissingInput:
+    case LoginOutcome::Busy:
+        break;
+    }
+    return headlessExit::usage;
+}
+
+// Everything a headless run keeps, in the order it is needed.
+class HeadlessClient {
+public:
+    HeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out)
+        : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
+          client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
+          loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
+          reminder_(state_, scheduler_, mainWindow_, localizer_),
+          browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
+          panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}) {
+        state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        showPanelDesign();
+    }
+
+    int run() {
+        const LoginOutcome outcome = signIn();
+        if (outcome != LoginOutcome::SignedIn)
+            return exitCodeOf(outcome);
+        startUp();
+        const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
+        if (exitCode == headlessExit::signedIn && options_.listLines)
+            listLines();
+        MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_}).exitPath();
+        return exitCode;
+    }
+
+private:
+    LoginOutcome signIn();
+    void startUp();
+    bool pickLine();
+    void showPanelDesign();
+    bool applyPanelOptions();
+    void listLines();
+
+    const AppConfig& config_;
+    const HeadlessOptions& options_;
+    QTextStream& out_;
+    SessionState state_;
+    QtScheduler scheduler_;
+    OpenCcConverter converter_;
+    const Localizer localizer_;
+    const ServiceClient client_;
+    FileSettingsStore settings_;
+    KeychainSecretProtector secrets_;
+    RecordingUrlOpener urls_;
+    RecordingClipboard clipboard_;
+    HeadlessView loginWindow_;
+    HeadlessView mainWindow_;
+    HeadlessBrowserView browserView_;
+    HeadlessLoginActions actions_;
+    VersionReminder reminder_;
+    LineBrowser browser_;
+    EmulatedHotkeyService hotkeys_;
+    SessionSettings panel_;
+};
+
+LoginOutcome HeadlessClient::signIn() {
+    const auto switchTo = [this](int index) {
+        switchLanguage(index, state_.languageMode, [](int) {});
+    };
+    loginWindow_.setCurrentIndex(QStringLiteral("lang"), 0); // as the sign-in window's list starts
+    restoreLoginPreferences(loginWindow_, settings_, secrets_, switchTo);
+    loginWindow_.setText(QStringLiteral("edt_user"), options_.userName);
+    if (options_.password)
+        loginWindow_.setText(QStringLiteral("edt_pass"), *options_.password);
+    if (!options_.language.isEmpty()) {
+        loginWindow_.setCurrentIndex(QStringLiteral("lang"), languageIndexOf(options_.language));
+        switchTo(languageIndexOf(options_.language));
+    }
+    LoginFlow login({state_, config_, client_, localizer_, settings_, secrets_, urls_, loginWindow_, mainWindow_,
+                     actions_, reminder_, [this](const QString& text) {
+                         loadCatalog(state_, text);
+                     }});
+    return login.signIn();
+}
+
+void HeadlessClient::startUp() {
+    StartupSequence startup({state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_});
+    QEventLoop untilStarted;
+    startup.finished = [&untilStarted] {
+        untilStarted.quit();
+    };
+    startup.formShow();
+    untilStarted.exec();
+}
+
+// Clicks the named region's title and the named line's row, as a user would; an unknown name
+// is a usage error.
+bool HeadlessClient::pickLine() {
+    if (!options_.region.isEmpty()) {
+        const int region = int(browserView_.regionTitles().indexOf(options_.region));
+        if (region < 0) {
+            mainWindow_.showMessage(MessageKind::Warning, QStringLiteral("no region named ") + options_.region);
+            return false;
+        }
+        browser_.regionClick(region);
+    }
+    if (!options_.line.isEmpty()) {
+        const auto& rows = browserView_.rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [this](const LineRow& candidate) {
+            return candidate.record.name == options_.line;
+        });
+        if (row == rows.end()) {
+            mainWindow_.showMessage(MessageKind::Warning, QStringLiteral("no line named ") + options_.line);
+            return false;
+        }
+        browserView_.focusRow(row->id);
+        browser_.treeClick();
+    }
+    return true;
+}
+
+// The session settings panel as the main window shows it before anything is loaded.
+void HeadlessClient::showPanelDesign() {
+    mainWindow_.setText(QStringLiteral("acltime"), QStringLiteral("180"));
+    mainWindow_.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
+    QStringList keys;
+    for (const QLatin1String name : kHotkeyNames)
+        keys.append(name);
+    mainWindow_.setItems(QStringLiteral("shortcutname"), keys);
+    mainWindow_.setCurrentIndex(QStringLiteral("shortcutname"), 0);
+}
+
+// Sets the panel as a user would, then checks and saves it the same way; settings the panel
+// refuses are a usage error (its message says why).
+bool HeadlessClient::applyPanelOptions() {
+    const PanelOptions& panel = options_.panel;
+    if (!panel.any())
+        return true;
+    const auto setInterval = [this](const char* check, const char* field, const std::optional<QString>& seconds) {
+        if (!seconds)
+            return;
+        mainWindow_.setChecked(QLatin1String(check), true);
+        mainWindow_.setText(QLatin1String(field), *seconds);
+    };
+    setInterval("aclcheck", "acltime", panel.autoChangeSeconds);
+    setInterval("redialcheck", "redialtime", panel.redialSeconds);
+    if (panel.hotkey) {
+        mainWindow_.setChecked(QStringLiteral("shortcutkeycheck"), true);
+        mainWindow_.setCurrentIndex(QStringLiteral("shortcutname"),
+                                    int(mainWindow_.items(QStringLiteral("shortcutname")).indexOf(*panel.hotkey)));
+    }
+    if (panel.cleanCache)
+        mainWindow_.setChecked(QStringLiteral("acldelcheck"), true);
+    if (panel.lockout)
+        mainWindow_.setChecked(QStringLiteral("stoplocalcheck"), true);
+    if (!panel_.checkSettings()) {
+        // Back to what was stored, so the exit path saves nothing of the refused settings.
+        panel_.loadSettings();
+        return false;
+    }
+    panel_.saveSettings();
+    return true;
+}
+
+void HeadlessClient::listLines() {
+    if (!state_.lineCatalog)
+        return;
+    for (const QString& region : state_.lineCatalog->regions()) {
+        for (const LineRecord& record : buildRegionRecords(*state_.lineCatalog, region, config_.protocol.scramble)) {
+            out_ << QStringList{QStringLiteral("row: ") + region,
+                                record.name,
+                                record.ip,
+                                record.onlinerate,
+                                record.marknum,
+                                record.l2tpstatus,
+                                record.mode,
+                                record.modekey}
+                        .join(QLatin1Char('\t'))
+                 << '\n';
+        }
+    }
+    out_.flush();
+}
+
+} // namespace
+
+int runHeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out) {
+    return HeadlessClient(config, options, out).run();
+}
+
+} // namespace qovane

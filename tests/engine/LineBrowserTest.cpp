@@ -1,0 +1,232 @@
+#include "tests/support/QtPrinters.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "app/settings/SettingsNames.h"
+#include "app/util/Scramble.h"
+#include "lines/LineBrowser.h"
+#include "lines/LineBrowserView.h"
+#include "lines/LineCatalog.h"
+#include "platform/TraditionalConverter.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "platform/emulated/RecordingClipboard.h"
+#include "tests/support/RecordingControlView.h"
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+using testing::RecordingControlView;
+using namespace settings_names;
+
+class PlainConverter : public TraditionalConverter {
+public:
+    QString toTraditional(const QString& text) const override { return text; }
+};
+
+class RecordingBrowserView : public LineBrowserView {
+public:
+    void setRegionTitles(const QStringList& shown) override {
+        titles = shown;
+        bold = -1;
+    }
+    void setRegionTitleBold(int index, bool on) override {
+        if (on)
+            bold = index;
+        else if (bold == index)
+            bold = -1;
+    }
+    void showRows(const std::vector<LineRow>& rows) override {
+        names.clear();
+        for (const LineRow& row : rows)
+            names.append(row.record.name);
+        shown = rows;
+        focused = noLineNode;
+    }
+    LineNodeRef focusedRow() const override { return focused; }
+    void focusRow(LineNodeRef row) override { focused = row; }
+    void setSortIndicator(int, bool) override {}
+
+    LineNodeRef rowNamed(const QString& name) const {
+        for (const LineRow& row : shown)
+            if (row.record.name == name)
+                return row.id;
+        return noLineNode;
+    }
+
+    QStringList titles;
+    int bold = -1;
+    QStringList names;
+    std::vector<LineRow> shown;
+    LineNodeRef focused = noLineNode;
+};
+
+QString line(const char* host, const char* rate, const char* delayless = "1,1|1,") {
+    return scrambleLineAddress(QString::fromLatin1(host), ScrambleConstants{}) + QLatin1Char(',') +
+           QString::fromLatin1(rate) + QLatin1Char(',') + QString::fromLatin1(delayless);
+}
+
+class LineBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString text = QStringLiteral("[香港]\n") + "HK 01=" + line("192.0.2.1", "99%") + "\n" +
+                             "HK 02=" + line("192.0.2.2", "100%") + "\n" + "hk 03=" + line("192.0.2.3", "98%") + "\n" +
+                             QStringLiteral("[日本]\n") + QStringLiteral("日本 01=") + line("198.51.100.1", "97%") +
+                             "\n" + QStringLiteral("日本 02=\n") + QStringLiteral("[空]\nempty 01=\n");
+        loadCatalog(state, text);
+        window.setItems(QStringLiteral("AreaTxt2"), {});
+    }
+
+    void remember(const char* region, const char* lineIndex) {
+        settings.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
+                       SettingsValue::ofText(QString::fromLatin1(region)));
+        settings.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kLineSelection,
+                       SettingsValue::ofText(QString::fromLatin1(lineIndex)));
+    }
+
+    SessionState state;
+    AppConfig config;
+    RecordingControlView window;
+    RecordingBrowserView view;
+    EmulatedSettingsStore settings;
+    RecordingClipboard clipboard;
+    PlainConverter converter;
+    Localizer localizer{state.languageMode, converter};
+    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
+};
+
+TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
+    ASSERT_TRUE(browser.restoreLineSelection());
+    window.setText(QStringLiteral("linenametxt"), QStringLiteral("old search"));
+    browser.regionClick(1);
+    EXPECT_EQ(view.bold, 1);
+    EXPECT_EQ(view.names, QStringList{QStringLiteral("日本 01")});
+    EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")),
+              QStringList({QStringLiteral("日本 01"), QStringLiteral("日本 02")}));
+    EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("日本 01"));
+    EXPECT_TRUE(window.text(QStringLiteral("linenametxt")).isEmpty());
+    EXPECT_EQ(browser.rows().front().record.ip, QStringLiteral("198.51.100.1"));
+
+    browser.regionClick(2);
+    EXPECT_TRUE(view.names.isEmpty());
+    EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")), QStringList{QStringLiteral("empty 01")});
+}
+
+TEST_F(LineBrowserTest, BusyGuardKeepsTheRowsWhileATestRuns) {
+    browser.restoreLineSelection();
+    browser.regionClick(0);
+    state.latencyTestRunning = true;
+    browser.regionClick(1);
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("请先关闭测速"));
+    EXPECT_EQ(window.messages.last().kind, MessageKind::Information);
+    EXPECT_EQ(view.names.size(), 3);
+    state.latencyTestRunning = false;
+    browser.regionClick(1);
+    EXPECT_EQ(view.names.size(), 1);
+}
+
+TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
+    browser.restoreLineSelection();
+    browser.regionClick(0);
+    struct Case {
+        const char* text;
+        QStringList rows;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"HK", {"HK 01", "HK 02"}, "HK 01"},        {"hk", {"hk 03"}, "hk 03"}, {"02", {"HK 02"}, "HK 02"},
+        {"", {"HK 01", "HK 02", "hk 03"}, "HK 01"}, {"日本", {}, "HK 01"},
+    };
+    for (const Case& c : cases) {
+        state.selectedLineNode = 4242;
+        window.setText(QStringLiteral("linenametxt"), QString::fromUtf8(c.text));
+        browser.linenamesearchClick();
+        EXPECT_EQ(view.names, c.rows) << c.text;
+        EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QString::fromUtf8(c.current)) << c.text;
+        EXPECT_EQ(window.text(QStringLiteral("linenametxt")), QString::fromUtf8(c.text));
+        EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")).size(), 3) << "the line box lists every line";
+        if (c.rows.isEmpty())
+            EXPECT_EQ(state.selectedLineNode, 4242u);
+        else
+            EXPECT_EQ(state.selectedLineNode, view.focused);
+    }
+}
+
+TEST_F(LineBrowserTest, HeaderClicksSortAndSwitchDirection) {
+    browser.restoreLineSelection();
+    browser.regionClick(0);
+    browser.headerClick(2);
+    EXPECT_TRUE(browser.sortDescending());
+    EXPECT_EQ(view.names, QStringList({"HK 01", "hk 03", "HK 02"}));
+    browser.headerClick(2);
+    EXPECT_FALSE(browser.sortDescending());
+    EXPECT_EQ(view.names, QStringList({"HK 02", "hk 03", "HK 01"})) << "100% sorts before 99% as text";
+}
+
+TEST_F(LineBrowserTest, ClickMakesTheFocusedRowTheCurrentLine) {
+    browser.restoreLineSelection();
+    browser.regionClick(0);
+    view.focusRow(view.rowNamed(QStringLiteral("hk 03")));
+    browser.treeClick();
+    EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("hk 03"));
+    EXPECT_EQ(window.text(QStringLiteral("linelabel")), QStringLiteral("当前节点：hk 03"));
+
+    view.focused = noLineNode;
+    browser.treeClick();
+    EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("HK 01"));
+}
+
+TEST_F(LineBrowserTest, CopyTakesTheCurrentLineNotTheRowUnderThePointer) {
+    browser.restoreLineSelection();
+    browser.regionClick(0);
+    view.focusRow(view.rowNamed(QStringLiteral("HK 02")));
+    browser.copyLineName();
+    EXPECT_EQ(clipboard.text, QStringLiteral("HK 01"));
+}
+
+TEST_F(LineBrowserTest, RememberedRegionAndLineAreRestored) {
+    struct Case {
+        const char* region;
+        const char* line;
+        bool restored;
+        const char* currentRegion;
+        const char* currentLine;
+    };
+    const Case cases[] = {
+        {"1", "1", true, "日本", "日本 02"}, {"", "", true, "香港", "HK 01"},       {"-1", "-1", true, "香港", "HK 01"},
+        {"0", "9", true, "香港", ""},        {"east", "0", false, "香港", "HK 01"},
+    };
+    for (const Case& c : cases) {
+        EmulatedSettingsStore store;
+        RecordingControlView shown;
+        RecordingBrowserView bar;
+        LineBrowser fresh({state, config, shown, bar, store, clipboard, localizer});
+        store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
+                    SettingsValue::ofText(QString::fromLatin1(c.region)));
+        store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kLineSelection,
+                    SettingsValue::ofText(QString::fromLatin1(c.line)));
+        const bool restored = fresh.restoreLineSelection();
+        EXPECT_EQ(restored, c.restored) << c.region;
+        if (restored)
+            fresh.clickRememberedRegion();
+        else
+            fresh.selectFirstRegion();
+        EXPECT_EQ(shown.text(QStringLiteral("AreaTxt2")), QString::fromUtf8(c.currentRegion)) << c.region;
+        EXPECT_EQ(shown.text(QStringLiteral("IPAddrTxt")), QString::fromUtf8(c.currentLine)) << c.region;
+        EXPECT_EQ(bar.titles.size(), 3) << "the region bar is there in every case";
+    }
+}
+
+TEST_F(LineBrowserTest, RememberedLineAppliesOnlyToTheRememberedRegion) {
+    remember("1", "1");
+    ASSERT_TRUE(browser.restoreLineSelection());
+    browser.regionClick(0);
+    EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("HK 01"));
+    browser.regionClick(1);
+    EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("日本 02"));
+}
+
+} // namespace
+} // namespace qovane
