@@ -55,6 +55,9 @@ void MainWindow::buildSettingsPanel(QWidget* client) {
                       QStringLiteral("F10"), QStringLiteral("F11"), QStringLiteral("F12"), QStringLiteral("HOME"),
                       QStringLiteral("END")});
     hotkey->setCurrentIndex(0);
+    // A remembered key outside the list must still show and be kept as the hotkey's name.
+    hotkey->setEditable(true);
+    hotkey->setInsertPolicy(QComboBox::NoInsert);
     hotkey->setFixedHeight(editHeight);
     grid->addWidget(hotkey, 1, 1, 1, 2);
 

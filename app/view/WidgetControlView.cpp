@@ -20,6 +20,15 @@ WidgetControlView::MessageAnswerer& answerer() {
     return instance;
 }
 
+// A listed text selects its entry; an editable list also shows a text it does not list.
+void setComboText(QComboBox& combo, const QString& text) {
+    const int index = combo.findText(text);
+    if (index >= 0 || !combo.isEditable())
+        combo.setCurrentIndex(index);
+    else
+        combo.setEditText(text);
+}
+
 } // namespace
 
 WidgetControlView::WidgetControlView(QWidget* window) : window_(window) {}
@@ -58,7 +67,7 @@ void WidgetControlView::setText(const QString& control, const QString& text) {
     if (target == window_)
         window_->setWindowTitle(text);
     else if (auto* combo = qobject_cast<QComboBox*>(target))
-        combo->isEditable() ? combo->setEditText(text) : combo->setCurrentIndex(combo->findText(text));
+        setComboText(*combo, text);
     else if (auto* group = qobject_cast<QGroupBox*>(target))
         group->setTitle(text);
     else

@@ -1,0 +1,78 @@
+#include "tests/support/QtPrinters.h"
+
+#include "app/MainWindow.h"
+#include "app/view/WidgetControlView.h"
+#include "lines/QtLineBrowserView.h"
+#include "lines/RegionBar.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+LineRow rowOf(LineNodeRef id, const char* name, const char* delay) {
+    LineRow row{id, {}};
+    row.record.name = QString::fromLatin1(name);
+    row.record.delay = QString::fromLatin1(delay);
+    row.record.onlinerate = QStringLiteral("99%");
+    return row;
+}
+
+class LineBrowserViewTest : public ::testing::Test {
+protected:
+    QTreeWidgetItem* item(int index) { return window.lineTree()->topLevelItem(index); }
+    MainWindow window;
+    QtLineBrowserView view{*window.regionBar(), *window.lineTree()};
+};
+
+TEST_F(LineBrowserViewTest, RowsAreColouredByTheirDelayBand) {
+    view.showRows({rowOf(1, "a", "NA"), rowOf(2, "b", "200"), rowOf(3, "c", "201"), rowOf(4, "d", "300"),
+                   rowOf(5, "e", "301"), rowOf(6, "f", "Unknown")});
+    const QColor expected[] = {QColor(),
+                               QColor(170, 255, 155),
+                               QColor(200, 255, 150),
+                               QColor(225, 255, 140),
+                               QColor(240, 255, 140),
+                               QColor(164, 162, 165)};
+    for (int i = 0; i < 6; ++i) {
+        const QBrush fill = item(i)->background(1);
+        EXPECT_EQ(fill.style() == Qt::NoBrush ? QColor() : fill.color(), expected[i]) << i;
+        EXPECT_EQ(item(i)->text(0), QString(QChar(u'a' + i)));
+    }
+}
+
+TEST_F(LineBrowserViewTest, FocusedRowIsBoldBlueOnLightBlueUnlessItsBandColoursIt) {
+    view.showRows({rowOf(1, "a", "NA"), rowOf(2, "b", "120")});
+    view.focusRow(1);
+    EXPECT_EQ(view.focusedRow(), 1u);
+    EXPECT_EQ(item(0)->background(0).color(), QColor(100, 200, 255));
+    EXPECT_EQ(item(0)->foreground(0).color(), QColor(0, 0, 255));
+    EXPECT_TRUE(item(0)->font(0).bold());
+    view.focusRow(2);
+    EXPECT_FALSE(item(0)->font(0).bold());
+    EXPECT_EQ(item(0)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(item(1)->background(0).color(), QColor(170, 255, 155));
+    EXPECT_TRUE(item(1)->font(0).bold());
+}
+
+TEST_F(LineBrowserViewTest, RegionTitlesAndTheBoldSelection) {
+    view.setRegionTitles({QStringLiteral("香港"), QStringLiteral("日本")});
+    ASSERT_EQ(window.regionBar()->itemCount(), 2);
+    view.setRegionTitleBold(1, true);
+    EXPECT_EQ(window.regionBar()->selectedIndex(), 1);
+    view.setRegionTitleBold(1, false);
+    EXPECT_EQ(window.regionBar()->selectedIndex(), -1);
+}
+
+TEST_F(LineBrowserViewTest, HotkeyListKeepsARememberedNameOutsideTheList) {
+    WidgetControlView controls(&window);
+    controls.setText(QStringLiteral("shortcutname"), QStringLiteral("F13"));
+    EXPECT_EQ(controls.text(QStringLiteral("shortcutname")), QStringLiteral("F13"));
+    controls.setText(QStringLiteral("shortcutname"), QStringLiteral("F9"));
+    EXPECT_EQ(controls.currentIndex(QStringLiteral("shortcutname")), 3);
+}
+
+} // namespace
+} // namespace qovane
