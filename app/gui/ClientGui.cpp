@@ -7,6 +7,7 @@
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
 #include "app/config/AppConfig.h"
+#include "app/gui/LineBrowserWiring.h"
 #include "app/gui/SignInSession.h"
 #include "app/i18n/CaptionTable.h"
 #include "app/i18n/Localizer.h"
@@ -17,7 +18,6 @@
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "lines/QtLineBrowserView.h"
-#include "lines/RegionBar.h"
 #include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/KeychainSecretProtector.h"
@@ -31,12 +31,8 @@
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QTreeWidget>
 
 namespace qovane {
 namespace {
@@ -62,7 +58,6 @@ public:
 
 private:
     void connectMainWindow();
-    void connectLineBrowser();
     void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
 
     const AppConfig& config_;
@@ -111,29 +106,6 @@ void ClientGui::connectMainWindow() {
         };
 }
 
-void ClientGui::connectLineBrowser() {
-    QObject::connect(mainWindow_.regionBar(), &RegionBar::itemClicked, &mainWindow_,
-                     [this](int index) { browser_.regionClick(index); });
-    QTreeWidget* tree = mainWindow_.lineTree();
-    QObject::connect(tree, &QTreeWidget::itemClicked, &mainWindow_, [this] { browser_.treeClick(); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &mainWindow_, [this] { browser_.treeClick(); });
-    QObject::connect(tree->header(), &QHeaderView::sectionClicked, &mainWindow_,
-                     [this](int column) { browser_.headerClick(column); });
-    const auto search = [this] {
-        browser_.linenamesearchClick();
-    };
-    if (auto* button = mainWindow_.findChild<QAbstractButton*>(QStringLiteral("linenamesearch")))
-        QObject::connect(button, &QAbstractButton::clicked, &mainWindow_, search);
-    if (auto* field = mainWindow_.findChild<QLineEdit*>(QStringLiteral("linenametxt")))
-        QObject::connect(field, &QLineEdit::returnPressed, &mainWindow_, search);
-    const auto onAction = [this](const char* name, auto handler) {
-        if (auto* action = mainWindow_.findChild<QAction*>(QLatin1String(name)))
-            QObject::connect(action, &QAction::triggered, &mainWindow_, handler);
-    };
-    onAction("N19", [this] { browser_.copyLineName(); });
-    onAction("N14", [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
-}
-
 int ClientGui::run() {
     MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_});
     if (!signIn()) {
@@ -143,7 +115,8 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
-    connectLineBrowser();
+    connectLineBrowser(mainWindow_, browser_,
+                       [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
     if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))
         QObject::connect(about, &QAction::triggered, &mainWindow_, [&lifecycle] { lifecycle.about(); });
     mainWindow_.closeRequest = [&lifecycle] {
