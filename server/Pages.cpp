@@ -8,7 +8,9 @@ const QString style = QStringLiteral(
     "background:#f4f8fb}"
     "h1{margin:0;font-size:18px;color:#fff}h2{margin:0 0 6px;font-size:14px;color:#1b6aa5}"
     "ul{margin:0;padding-left:18px}li{margin:3px 0}.note{color:#6b7b88}"
-    ".banner{padding:12px 16px;background:linear-gradient(90deg,#1b6aa5,#2fa4d9);border-radius:6px}"
+    // Simple renderers ignore gradients; the plain colour after it keeps the white text readable.
+    ".banner{padding:12px 16px;background:linear-gradient(90deg,#1b6aa5,#2fa4d9);background-color:#1b6aa5;"
+    "border-radius:6px}"
     ".banner p{margin:4px 0 0;color:#e3f3fc}"
     ".box{padding:8px 10px;background:#fff;border:1px solid #d5e3ee;border-radius:6px}");
 
