@@ -1,5 +1,6 @@
 #include "lines/LineCatalog.h"
 #include "lines/LineRecord.h"
+#include "lines/LineRows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,32 +94,28 @@ void BM_BuildRegionRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRegionRecords)->Unit(benchmark::kMillisecond);
 
-// Stand-in for the browser's own ordering: measured delays ascending, unmeasured ones last.
-int delayKey(const LineRecord& record) {
-    bool measured = false;
-    const int delay = record.delay.toInt(&measured);
-    return measured ? delay : INT_MAX;
-}
-
-void BM_SortRegionRecordsByDelay(benchmark::State& state) {
+// The browser's sort of a 2 000-row region by delay, descending (the direction that also
+// reverses the rows first), after a latency pass measured most of them.
+void BM_SortRegionRowsByDelay(benchmark::State& state) {
     const auto catalog = LineCatalog::parse(catalogueText());
-    QList<LineRecord> measured = buildRegionRecords(*catalog, regionName(0), constants);
+    std::vector<LineRow> measured;
+    LineNodeRef id = 1;
     std::mt19937 random(11);
-    for (LineRecord& record : measured)
+    for (LineRecord& record : buildRegionRecords(*catalog, regionName(0), constants)) {
         if (random() % 10 != 0)
             record.delay = QString::number(random() % 900 + 5);
+        measured.push_back({id++, record});
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        QList<LineRecord> rows = measured;
-        rows.detach();
+        std::vector<LineRow> rows = measured;
         state.ResumeTiming();
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const LineRecord& a, const LineRecord& b) { return delayKey(a) < delayKey(b); });
-        benchmark::DoNotOptimize(rows.constData());
+        sortLineRows(rows, delayColumn, true);
+        benchmark::DoNotOptimize(rows.data());
     }
-    state.SetItemsProcessed(state.iterations() * measured.size());
+    state.SetItemsProcessed(state.iterations() * qint64(measured.size()));
 }
-BENCHMARK(BM_SortRegionRecordsByDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRegionRowsByDelay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qovane
