@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,54 @@ TEST_F(HeadlessSignInTest, BadConfigurationExitsFourNamingTheKey) {
     const ClientRun run = headless(service, {QStringLiteral("--user"), QStringLiteral("demo")}, "", bad);
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("seed_word_a"))) << run.errors.toStdString();
+}
+
+TEST_F(HeadlessSignInTest, ListPrintsEveryLineWithItsUnscrambledHost) {
+    service.admin({QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("测试区"), QStringLiteral("测试 01"),
+                   QStringLiteral("192.0.2.77"), QStringLiteral("66%"), QStringLiteral("2"), QStringLiteral("3"),
+                   QStringLiteral("2"), QStringLiteral("测试|01")});
+    start();
+    const ClientRun run = headless(service,
+                                   {QStringLiteral("--user"), QStringLiteral("demo"),
+                                    QStringLiteral("--password-stdin"), QStringLiteral("--list")},
+                                   "demo123");
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList rows = run.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^row: ")));
+    EXPECT_GE(rows.size(), 5);
+    EXPECT_TRUE(rows.contains(QStringLiteral("row: 测试区\t测试 01\t192.0.2.77\t66%\t2\t3\t2\t测试|01")))
+        << run.output.toStdString();
+    for (const QString& row : rows)
+        EXPECT_EQ(row.count(QLatin1Char('\t')), 7) << row.toStdString();
+}
+
+TEST_F(HeadlessSignInTest, PickingAndPanelOptionsActAsTheUserWould) {
+    start();
+    const QStringList user{QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--password-stdin")};
+    struct Case {
+        const char* name;
+        QStringList options;
+        int exitCode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"known region and line", {"--region", "日本", "--line", "日本02"}, 0, "label: linelabel: 当前节点：日本02"},
+        {"unknown region", {"--region", "火星"}, 4, nullptr},
+        {"unknown line", {"--region", "日本", "--line", "香港01"}, 4, nullptr},
+        {"interval below the minimum", {"--auto-change", "29"}, 4, "message: 间隔时间不能小于30秒"},
+        {"both automatic changes",
+         {"--auto-change", "60", "--redial", "30"},
+         4,
+         "message: 自动换IP和自动重拨不能同时启用"},
+        {"accepted panel", {"--redial", "15", "--hotkey", "F8", "--clean-cache", "--lockout"}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const ClientRun run = headless(service, user + c.options, "demo123");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.output.toStdString();
+        if (c.line) {
+            EXPECT_TRUE(run.output.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.line)))
+                << c.name << ": " << run.output.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "tests/support/QtPrinters.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "lines/CatalogRefresh.h"
+#include "lines/LineBrowser.h"
+#include "lines/LineBrowserView.h"
+#include "lines/LineCatalog.h"
+#include "platform/TraditionalConverter.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "platform/emulated/RecordingClipboard.h"
+#include "service/AccountDigests.h"
+#include "service/ServiceClient.h"
+#include "tests/support/RecordingControlView.h"
+#include "tests/support/ServiceProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+class PlainConverter : public TraditionalConverter {
+public:
+    QString toTraditional(const QString& text) const override { return text; }
+};
+
+class CountingView : public LineBrowserView {
+public:
+    void setRegionTitles(const QStringList& shown) override { titles = shown; }
+    void setRegionTitleBold(int, bool) override {}
+    void showRows(const std::vector<LineRow>& rows) override { rowCount = int(rows.size()); }
+    LineNodeRef focusedRow() const override { return noLineNode; }
+    void focusRow(LineNodeRef) override {}
+    void setSortIndicator(int, bool) override {}
+    QStringList titles;
+    int rowCount = -1;
+};
+
+// The signed-in session of the demo account against a running service.
+class CatalogRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service.admin({QStringLiteral("--init-demo")});
+        ASSERT_TRUE(service.start()) << service.errorText().toStdString();
+        state.mainHost = service.hostPort(QStringLiteral("system"));
+        state.accountUserName = QStringLiteral("demo");
+        state.viewToken =
+            makeAccountDigests(QStringLiteral("demo"), QStringLiteral("demo123"), config.protocol).viewToken;
+        loadCatalog(state, QStringLiteral("[旧区]\nold 01=x,1%,1,1|1\n"));
+        browser.restoreLineSelection();
+    }
+
+    testing::ServiceProcess service;
+    SessionState state;
+    AppConfig config;
+    const ServiceClient client{"GBK"};
+    testing::RecordingControlView window;
+    CountingView view;
+    EmulatedSettingsStore settings;
+    RecordingClipboard clipboard;
+    PlainConverter converter;
+    Localizer localizer{state.languageMode, converter};
+    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
+};
+
+TEST_F(CatalogRefreshTest, NewListReplacesTheCatalogueAndRebuildsTheBrowser) {
+    refreshCatalog(state, client, browser, window, localizer);
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_TRUE(state.lineCatalog->regions().contains(QStringLiteral("香港")));
+    EXPECT_EQ(view.titles, state.lineCatalog->regions());
+    EXPECT_EQ(window.text(QStringLiteral("AreaTxt2")), state.lineCatalog->regions().first());
+    EXPECT_GT(view.rowCount, 0);
+}
+
+TEST_F(CatalogRefreshTest, NoAnswerKeepsTheOldCatalogueAndSaysSo) {
+    const auto old = state.lineCatalog;
+    state.mainHost = QStringLiteral("127.0.0.1:1");
+    refreshCatalog(state, client, browser, window, localizer);
+    EXPECT_EQ(state.lineCatalog, old);
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("无法更新服务器列表，请稍后再试"));
+    EXPECT_EQ(window.messages.last().kind, MessageKind::Notice);
+    EXPECT_EQ(view.titles, QStringList{QStringLiteral("旧区")});
+}
+
+} // namespace
+} // namespace qovane
