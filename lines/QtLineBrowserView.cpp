@@ -35,6 +35,8 @@ QtLineBrowserView::QtLineBrowserView(RegionBar& regionBar, QTreeWidget& tree) : 
     // The focused row is shown by its own colours; a selection highlight would hide the bands.
     tree_.setSelectionMode(QAbstractItemView::NoSelection);
     tree_.setSortingEnabled(false);
+    // Switching the tree's own sorting off also makes the header deaf; the browser sorts on clicks.
+    tree_.header()->setSectionsClickable(true);
     tree_.header()->setSortIndicatorShown(true);
     tree_.header()->setSortIndicator(delayColumn, Qt::AscendingOrder);
     QObject::connect(&tree_, &QTreeWidget::currentItemChanged, &tree_,

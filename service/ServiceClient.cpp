@@ -20,7 +20,7 @@ QString ServiceClient::postToUrl(ServiceRequest request, const QString& url, con
     exchange.method = "POST";
     exchange.body = serviceFormBody(request, values);
     exchange.contentType = "application/x-www-form-urlencoded";
-    exchange.readTimeoutMs = serviceRequestSpec(request).readTimeoutMs;
+    exchange.readTimeoutMs = serviceRequestEntry(request).readTimeoutMs;
     exchange.charset = charset_;
     return fetchHttpText(exchange);
 }

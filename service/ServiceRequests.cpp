@@ -9,8 +9,8 @@
 namespace qovane {
 namespace {
 
-const std::array<ServiceRequestSpec, 10>& catalogue() {
-    static const std::array<ServiceRequestSpec, 10> specs = {{
+const std::array<ServiceRequestEntry, 10>& catalogue() {
+    static const std::array<ServiceRequestEntry, 10> entries = {{
         {ServiceRequest::NetworkCheck, HttpMethod::Get, QStringLiteral("netcheckqv61032"), false, {}, 30000},
         {ServiceRequest::AccountCheck,
          HttpMethod::Post,
@@ -77,7 +77,7 @@ const std::array<ServiceRequestSpec, 10>& catalogue() {
           QStringLiteral("usermac"), QStringLiteral("userpcname"), QStringLiteral("userosname")},
          2000},
     }};
-    return specs;
+    return entries;
 }
 
 QString languageSuffix(int languageMode) {
@@ -94,10 +94,10 @@ QString valueAt(const QList<QString>& values, qsizetype index) {
 
 } // namespace
 
-const ServiceRequestSpec& serviceRequestSpec(ServiceRequest request) {
-    for (const ServiceRequestSpec& spec : catalogue())
-        if (spec.request == request)
-            return spec;
+const ServiceRequestEntry& serviceRequestEntry(ServiceRequest request) {
+    for (const ServiceRequestEntry& entry : catalogue())
+        if (entry.request == request)
+            return entry;
     Q_UNREACHABLE();
 }
 
@@ -108,19 +108,19 @@ QString serviceBaseUrl(const QString& hostPortOrBaseUrl) {
 }
 
 QString serviceScriptUrl(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode) {
-    const ServiceRequestSpec& spec = serviceRequestSpec(request);
-    const QString suffix = spec.languageVariants ? languageSuffix(languageMode) : QString();
-    return serviceBaseUrl(hostPortOrBaseUrl) + QLatin1String("/sysadmin/useradmin/") + spec.script + suffix +
+    const ServiceRequestEntry& entry = serviceRequestEntry(request);
+    const QString suffix = entry.languageVariants ? languageSuffix(languageMode) : QString();
+    return serviceBaseUrl(hostPortOrBaseUrl) + QLatin1String("/sysadmin/useradmin/") + entry.script + suffix +
            QLatin1String(".php");
 }
 
 QString serviceGetUrl(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
                       const QList<QString>& values) {
-    const ServiceRequestSpec& spec = serviceRequestSpec(request);
+    const ServiceRequestEntry& entry = serviceRequestEntry(request);
     QString url = serviceScriptUrl(request, hostPortOrBaseUrl, languageMode);
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
+    for (qsizetype i = 0; i < entry.fields.size(); ++i) {
         url += i == 0 ? QLatin1String("?") : QLatin1String("&&");
-        url += spec.fields.at(i) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valueAt(values, i)));
+        url += entry.fields.at(i) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valueAt(values, i)));
     }
     return url;
 }
@@ -145,12 +145,12 @@ QByteArray formUrlEncode(const QString& value) {
 }
 
 QByteArray serviceFormBody(ServiceRequest request, const QList<QString>& values) {
-    const ServiceRequestSpec& spec = serviceRequestSpec(request);
+    const ServiceRequestEntry& entry = serviceRequestEntry(request);
     QByteArray body;
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
+    for (qsizetype i = 0; i < entry.fields.size(); ++i) {
         if (i > 0)
             body += '&';
-        body += spec.fields.at(i).toUtf8() + '=' + formUrlEncode(valueAt(values, i));
+        body += entry.fields.at(i).toUtf8() + '=' + formUrlEncode(valueAt(values, i));
     }
     return body;
 }

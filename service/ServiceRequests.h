@@ -24,7 +24,7 @@ enum class HttpMethod { Get, Post };
 // How a request is sent: its script below "/sysadmin/useradmin/", whether the script comes in
 // the three language variants, the fields in the order they are sent (query parameters for a
 // GET, form fields for a POST) and how long the service may take to answer.
-struct ServiceRequestSpec {
+struct ServiceRequestEntry {
     ServiceRequest request;
     HttpMethod method;
     QString script; // without ".php"
@@ -33,7 +33,7 @@ struct ServiceRequestSpec {
     int readTimeoutMs;
 };
 
-const ServiceRequestSpec& serviceRequestSpec(ServiceRequest request);
+const ServiceRequestEntry& serviceRequestEntry(ServiceRequest request);
 
 // "http://host:port" for a bare host:port; a text that already names a scheme is kept.
 QString serviceBaseUrl(const QString& hostPortOrBaseUrl);

@@ -8,9 +8,36 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 namespace qovane {
+namespace {
+
+// A left click on the tree where no row is: the tree's own signals only report clicks on rows,
+// but such a click still makes the first line current.
+class EmptyTreeClicks : public QObject {
+public:
+    EmptyTreeClicks(QTreeWidget& tree, LineBrowser& browser) : QObject(&tree), tree_(tree), browser_(browser) {
+        tree.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() == Qt::LeftButton && !tree_.itemAt(click->position().toPoint()))
+                browser_.treeClick();
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget& tree_;
+    LineBrowser& browser_;
+};
+
+} // namespace
 
 void connectLineBrowser(MainWindow& window, LineBrowser& browser, std::function<void()> refresh) {
     QObject::connect(window.regionBar(), &RegionBar::itemClicked, &window,
@@ -18,6 +45,7 @@ void connectLineBrowser(MainWindow& window, LineBrowser& browser, std::function<
     QTreeWidget* tree = window.lineTree();
     QObject::connect(tree, &QTreeWidget::itemClicked, &window, [&browser] { browser.treeClick(); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &window, [&browser] { browser.treeClick(); });
+    new EmptyTreeClicks(*tree, browser);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, &window,
                      [&browser](int column) { browser.headerClick(column); });
     const auto search = [&browser] {

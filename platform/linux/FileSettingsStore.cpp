@@ -336,7 +336,7 @@ FileSettingsStore::Paths FileSettingsStore::defaultPaths(const QString& settings
         return {settingsDir + QLatin1String("/user.conf"), settingsDir + QLatin1String("/machine.conf")};
     }
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification tells to ignore a relative value.
+    // The XDG base directory rules say a relative value is to be ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         configHome = QDir::homePath() + QLatin1String("/.config");
     }

@@ -25,14 +25,14 @@ protected:
     std::vector<Firing> firings;
 };
 
-struct TimerSpec {
+struct TimerPlan {
     std::string name;
     int intervalMilliseconds;
 };
 
 struct FiringOrderCase {
     std::string description;
-    std::vector<TimerSpec> timersInStartOrder;
+    std::vector<TimerPlan> timersInStartOrder;
     int advanceMilliseconds;
     std::vector<Firing> expected;
 };
@@ -65,8 +65,8 @@ TEST(VirtualSchedulerFiringOrder, FiresInTimeOrderAndTiesInScheduledOrderWhateve
             VirtualScheduler scheduler;
             std::vector<Firing> firings;
             std::vector<std::unique_ptr<Timer>> timers;
-            for (const TimerSpec& spec : testCase.timersInStartOrder) {
-                timers.push_back(scheduler.createTimer(spec.intervalMilliseconds, [&, name = spec.name] {
+            for (const TimerPlan& entry : testCase.timersInStartOrder) {
+                timers.push_back(scheduler.createTimer(entry.intervalMilliseconds, [&, name = entry.name] {
                     firings.emplace_back(name, scheduler.elapsedMs());
                 }));
                 timers.back()->start();

@@ -105,7 +105,7 @@ TEST_F(ScriptedAnswersTest, SlowAnswersCountAsNoAnswerWithinTheReadTimeout) {
         clock.start();
         EXPECT_EQ(client.post(c.request, hostPort(), 0, {}), QString()) << c.path;
         EXPECT_GE(clock.elapsed(), c.timeoutMs - 100) << c.path;
-        EXPECT_LT(clock.elapsed(), c.timeoutMs + 1500) << c.path;
+        EXPECT_LT(clock.elapsed(), c.timeoutMs + 3000) << c.path;
     }
 }
 

@@ -76,10 +76,10 @@ TEST(ServiceRequests, EveryRequestHasItsTimeoutAndFieldCount) {
         {ServiceRequest::Registration, HttpMethod::Post, 12, 2000},
     };
     for (const Case& c : cases) {
-        const ServiceRequestSpec& spec = serviceRequestSpec(c.request);
-        EXPECT_EQ(spec.method, c.method) << spec.script.toStdString();
-        EXPECT_EQ(spec.fields.size(), c.fields) << spec.script.toStdString();
-        EXPECT_EQ(spec.readTimeoutMs, c.timeout) << spec.script.toStdString();
+        const ServiceRequestEntry& entry = serviceRequestEntry(c.request);
+        EXPECT_EQ(entry.method, c.method) << entry.script.toStdString();
+        EXPECT_EQ(entry.fields.size(), c.fields) << entry.script.toStdString();
+        EXPECT_EQ(entry.readTimeoutMs, c.timeout) << entry.script.toStdString();
     }
 }
 
