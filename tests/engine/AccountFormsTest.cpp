@@ -1,5 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
@@ -37,11 +39,7 @@ public:
     QString gatewayAdapterMac() const override { return QStringLiteral("AA-BB-CC-00-11-22"); }
 };
 
-// Marks converted text so a test sees which source was converted.
-class MarkingConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return QLatin1String("T:") + text; }
-};
+using testing::MarkingConverter;
 
 // A loopback responder that gives one fixed answer to every request and notes what came.
 class Responder {

@@ -1,5 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
@@ -20,10 +22,7 @@
 namespace qovane {
 namespace {
 
-class PlainConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return text; }
-};
+using testing::PlainConverter;
 
 class CountingView : public LineBrowserView {
 public:

@@ -1,5 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
@@ -21,10 +23,7 @@ namespace {
 using testing::RecordingControlView;
 using namespace settings_names;
 
-class PlainConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return text; }
-};
+using testing::PlainConverter;
 
 class RecordingBrowserView : public LineBrowserView {
 public:

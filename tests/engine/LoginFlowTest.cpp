@@ -1,5 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
@@ -30,10 +32,7 @@ using testing::RecordingControlView;
 using testing::ServiceProcess;
 using namespace settings_names;
 
-class MarkingConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return QLatin1String("T:") + text; }
-};
+using testing::MarkingConverter;
 
 class RecordingActions : public LoginWindowActions {
 public:
@@ -76,7 +75,9 @@ public:
         loginWindow.setText(QStringLiteral("edt_user"), user);
         loginWindow.setText(QStringLiteral("edt_pass"), password);
         LoginFlow flow({state, config, client, localizer, settings, secrets, urls, loginWindow, mainWindow, actions,
-                        reminder, [this](const QString& text) { lineList = text; }});
+                        reminder, [this](const QString& text) {
+                            lineList = text;
+                        }});
         return flow.signIn();
     }
 
@@ -145,7 +146,8 @@ TEST_F(LoginFlowTest, StatusStripFollowsTheLanguage) {
     SignIn english(*service);
     english.state.languageMode = 2;
     ASSERT_EQ(english.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::SignedIn);
-    EXPECT_TRUE(english.mainWindow.text(QStringLiteral("userlabel")).startsWith(QStringLiteral("UserName：demo  Valid")));
+    EXPECT_TRUE(
+        english.mainWindow.text(QStringLiteral("userlabel")).startsWith(QStringLiteral("UserName：demo  Valid")));
     EXPECT_EQ(english.mainWindow.text(QStringLiteral("statuslabel")), QStringLiteral("Disconnected"));
     EXPECT_EQ(english.mainWindow.text(QStringLiteral("localiplabel")), QStringLiteral("Local IP：127.0.0.1"));
 
@@ -229,9 +231,7 @@ TEST_F(LoginFlowTest, NoEndpointAnsweringEndsWithThePoorNetworkNotice) {
 // A service whose settings a test changes; the suite's shared one stays as the demo made it.
 class OwnServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        service.admin({QStringLiteral("--init-demo")});
-    }
+    void SetUp() override { service.admin({QStringLiteral("--init-demo")}); }
     void set(const char* key, const QString& value) {
         service.admin({QStringLiteral("set"), QString::fromLatin1(key), value});
     }

@@ -1,5 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/i18n/Localizer.h"
@@ -20,10 +22,7 @@ using HotkeyEvent = EmulatedHotkeyService::Event;
 
 constexpr int kHotkeyId = SessionSettings::kHotkeyId;
 
-class MarkingConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return QLatin1String("T:") + text; }
-};
+using testing::MarkingConverter;
 
 // One main window with its panel as designed, its own state and hotkeys, over a shared store.
 struct Session {

@@ -3,16 +3,14 @@
 #include "platform/TraditionalConverter.h"
 #include "tests/support/QtPrinters.h"
 
+#include "tests/support/FakeConverters.h"
+
 #include <gtest/gtest.h>
 
 namespace qovane {
 namespace {
 
-// Marks converted text so a test sees which source was converted.
-class MarkingConverter : public TraditionalConverter {
-public:
-    QString toTraditional(const QString& text) const override { return QLatin1String("T:") + text; }
-};
+using testing::MarkingConverter;
 
 TEST(ChooseText, PicksByLanguageMode) {
     const MarkingConverter converter;
