@@ -8,6 +8,8 @@
 #include "app/settings/SettingsNames.h"
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
 #include "platform/HotkeyService.h"
 
 #include <QFile>
@@ -34,6 +36,8 @@ void MainLifecycle::exitPath() {
     }
     context_.hotkeys.unregisterHotkey(context_.state.hotkeyId);
     context_.state.latencyTestRunning = false;
+    context_.routes.removeRoutesAtExit();
+    context_.dns.restoreLocalDns();
     context_.shell.setTrayVisible(false);
     removeLeftoverScripts();
 }

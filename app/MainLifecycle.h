@@ -5,8 +5,10 @@
 namespace qovane {
 
 class ControlView;
+class DnsManager;
 class HotkeyService;
 class Localizer;
+class RouteEngine;
 class SessionSettings;
 class SettingsStore;
 class ShellView;
@@ -20,6 +22,8 @@ struct LifecycleContext {
     SettingsStore& settings;
     SessionSettings& panel;
     HotkeyService& hotkeys;
+    RouteEngine& routes;
+    DnsManager& dns;
 };
 
 // How the main window ends: the close request that may refuse, and the exit path that gives

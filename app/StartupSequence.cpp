@@ -7,6 +7,8 @@
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
 #include "lines/LineBrowser.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
 #include "platform/Scheduler.h"
 #include "service/AccountDigests.h"
 
@@ -41,7 +43,10 @@ void StartupSequence::mainshowTimer() {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
+        guarded(
+            [this] { context_.routes.routetypeChange(context_.mainWindow.currentIndex(QStringLiteral("routetype"))); });
         guarded([this] { showLineLabel(); });
+        guarded([this] { readLocalDns(); });
         guarded([this] { context_.panel.loadSettings(); });
         guarded([this] { showPages(); });
     }
@@ -67,6 +72,12 @@ void StartupSequence::showLineLabel() {
     const QString line = context_.mainWindow.text(QStringLiteral("IPAddrTxt"));
     context_.mainWindow.setText(QStringLiteral("linelabel"),
                                 context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) + line);
+}
+
+// Without a readable route table the local DNS state stays unset, so no session touches DNS.
+void StartupSequence::readLocalDns() {
+    if (context_.dns.getlocaldns())
+        context_.state.localDnsState = QStringLiteral("1"); // the local servers are in force
 }
 
 void StartupSequence::showPages() {

@@ -6,8 +6,10 @@
 namespace qovane {
 
 class ControlView;
+class DnsManager;
 class LineBrowser;
 class Localizer;
+class RouteEngine;
 class Scheduler;
 class SessionSettings;
 class ShellView;
@@ -24,6 +26,8 @@ struct StartupContext {
     Scheduler& scheduler;
     LineBrowser& browser;
     SessionSettings& panel;
+    RouteEngine& routes;
+    DnsManager& dns;
 };
 
 // The one-shot start-up work of the main window, run about a second after the window was first
@@ -45,6 +49,7 @@ private:
     void restoreLineSelection();
     void makeCheckSeeds();
     void showLineLabel();
+    void readLocalDns();
     void showPages();
 
     StartupContext context_;

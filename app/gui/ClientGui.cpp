@@ -3,6 +3,7 @@
 #include "app/MainLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowShell.h"
+#include "app/NetworkAdapters.h"
 #include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
@@ -18,6 +19,10 @@
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "lines/QtLineBrowserView.h"
+#include "netcfg/AdvancedSettings.h"
+#include "netcfg/AdvancedSettingsDialog.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
 #include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/KeychainSecretProtector.h"
@@ -48,7 +53,14 @@ public:
                                                                            machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
-          panel_({state_, mainView_, settings_, hotkeys_, localizer_}) {
+          panel_({state_, mainView_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
+          routes_({state_, *network_.routes,
+                   [this] {
+                       return mainView_.currentIndex(QStringLiteral("routetype"));
+                   }}),
+          dns_({state_, *network_.routes, *network_.dns, {}}), advanced_({state_, settings_, localizer_, [this] {
+                                                                              dns_.restoreLocalDns();
+                                                                          }}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -81,6 +93,11 @@ private:
     // Global hotkeys arrive with the X11 adapter; until then registrations are only recorded.
     EmulatedHotkeyService hotkeys_;
     SessionSettings panel_;
+    NetworkAdapters network_;
+    RouteEngine routes_;
+    // The VPN client address comes with the dialer; until then no VPN adapter is ever found.
+    DnsManager dns_;
+    AdvancedSettingsContext advanced_;
 };
 
 bool ClientGui::signIn() {
@@ -100,6 +117,8 @@ void ClientGui::connectMainWindow() {
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
     onAction("N7", [this] { mainWindow_.close(); });
+    for (const char* opener : {"N15", "N16"})
+        onAction(opener, [this] { openAdvancedSettingsDialog(&mainWindow_, advanced_); });
     for (const char* pane : {"web1", "web2"})
         mainWindow_.webPane(QLatin1String(pane))->openExternal = [this](const QString& address) {
             openExternal(mainView_, address);
@@ -107,11 +126,12 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
-    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_});
+    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_});
     if (!signIn()) {
         lifecycle.exitPath();
         return 0;
     }
+    AdvancedSettings(advanced_).load();
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
@@ -127,7 +147,8 @@ int ClientGui::run() {
         QCoreApplication::quit();
     };
 
-    StartupSequence startup({state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_});
+    StartupSequence startup(
+        {state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_, routes_, dns_});
     mainWindow_.show();
     startup.formShow();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessClient.h"
 
 #include "app/MainLifecycle.h"
+#include "app/NetworkAdapters.h"
 #include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
@@ -11,6 +12,9 @@
 #include "app/i18n/Localizer.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
+#include "netcfg/AdvancedSettings.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
 #include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/emulated/RecordingClipboard.h"
 #include "platform/emulated/RecordingUrlOpener.h"
@@ -79,7 +83,8 @@ public:
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
           reminder_(state_, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
-          panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}) {
+          panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
+          routes_({state_, *network_.routes, {}}), dns_({state_, *network_.routes, *network_.dns, {}}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
@@ -88,11 +93,17 @@ public:
         const LoginOutcome outcome = signIn();
         if (outcome != LoginOutcome::SignedIn)
             return exitCodeOf(outcome);
+        AdvancedSettings({state_, settings_, localizer_,
+                          [this] {
+                              dns_.restoreLocalDns();
+                          }})
+            .load();
         startUp();
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
-        MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_}).exitPath();
+        MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_, routes_, dns_})
+            .exitPath();
         return exitCode;
     }
 
@@ -124,6 +135,9 @@ private:
     LineBrowser browser_;
     EmulatedHotkeyService hotkeys_;
     SessionSettings panel_;
+    NetworkAdapters network_;
+    RouteEngine routes_;
+    DnsManager dns_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -147,7 +161,8 @@ LoginOutcome HeadlessClient::signIn() {
 }
 
 void HeadlessClient::startUp() {
-    StartupSequence startup({state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_});
+    StartupSequence startup(
+        {state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_, routes_, dns_});
     QEventLoop untilStarted;
     startup.finished = [&untilStarted] {
         untilStarted.quit();

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace qovane {
+
+class DnsConfig;
+class RouteTable;
+struct SessionState;
+
+struct DnsManagerContext {
+    SessionState& state;
+    RouteTable& routes;
+    DnsConfig& dns;
+    // The client address of the running connection's PPP IP projection; empty when it cannot
+    // be read.
+    std::function<QString()> vpnClientAddress;
+};
+
+// Makes the local and the VPN adapter use the chosen DNS servers while a session is up, and
+// gives the local adapter its own servers back afterwards.
+//
+// A write the system refuses stops the operation at once and answers false: the state is left
+// as it was before that write, so the caller can skip its remaining steps and a later restore
+// still sees that the local adapter needs one. Every other outcome answers true.
+class DnsManager {
+public:
+    // Given to a write, this text clears "NameServer" so the adapter falls back to DHCP.
+    static constexpr QLatin1String clearText{"aa"};
+
+    explicit DnsManager(DnsManagerContext context) : context_(std::move(context)) {}
+
+    // Start-up discovery of the local gateway, the local adapter and its servers. False only
+    // when the forward table cannot be read or holds no row; when no adapter uses the gateway,
+    // the adapter and its servers stay as they were.
+    bool getlocaldns();
+
+    // An empty text does nothing. Without a local adapter nothing is written, yet the state
+    // still records that a write took place.
+    bool setlocaldns(const QString& dnsipgroup);
+
+    // The VPN adapter is the one whose address is exactly the connection's client address;
+    // when there is none nothing is written, yet the state still records a write.
+    bool setvpndns(const QString& dnsipgroup);
+
+    // After a successful dial: the preset on both adapters, once per session.
+    bool applySessionDns();
+
+    // At session end and at exit: the local adapter's start-up servers, or DHCP's.
+    bool restoreLocalDns();
+
+    // The local gateway found at start-up, as dotted text.
+    QString gwipdef() const { return gwipdef_; }
+
+private:
+    bool writeNameServer(const QString& adapter, const QString& dnsipgroup);
+    QString adapterWithGateway(const QString& gateway) const;
+    QString adapterWithAddress(const QString& address) const;
+    void readLocalServers();
+
+    DnsManagerContext context_;
+    QString gwipdef_;
+};
+
+} // namespace qovane

@@ -1,0 +1,308 @@
+#include "tests/support/QtPrinters.h"
+
+#include "tests/support/FakeConverters.h"
+
+#include "app/SessionState.h"
+#include "app/i18n/Localizer.h"
+#include "app/settings/SettingsNames.h"
+#include "netcfg/AdvancedSettings.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "tests/support/RecordingControlView.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qovane {
+namespace {
+
+using testing::MarkingConverter;
+using testing::RecordingControlView;
+using namespace settings_names;
+
+const QString kDesignDns = QString::fromUtf16(AdvancedSettings::customDnsDesignText);
+const QString kTray = QStringLiteral("taskmincheck");
+
+// One program run: its shared state, the store, and a count of adapter restores.
+struct Harness {
+    EmulatedSettingsStore store;
+    SessionState state;
+    MarkingConverter converter;
+    Localizer localizer{state.languageMode, converter};
+    int restores = 0;
+    AdvancedSettingsContext context{state, store, localizer, [this] {
+                                        ++restores;
+                                    }};
+    AdvancedSettings engine{context};
+
+    void plant(QLatin1String name, const SettingsValue& value) {
+        store.plant(SettingsScope::CurrentUser, kUserKeyPath, name, value);
+    }
+    std::optional<SettingsValue> stored(QLatin1String name) const {
+        return store.readValue(SettingsScope::CurrentUser, kUserKeyPath, name);
+    }
+    // A freshly opened dialog as the engine prepares it.
+    RecordingControlView openDialog() {
+        RecordingControlView dialog;
+        dialog.setText(QStringLiteral("dnsiptxt"), kDesignDns);
+        engine.applyTexts(dialog);
+        engine.showState(dialog);
+        return dialog;
+    }
+};
+
+std::optional<SettingsValue> text(const char* value) {
+    return SettingsValue::ofText(QString::fromUtf8(value));
+}
+
+struct LoadCase {
+    const char* name;
+    std::optional<SettingsValue> index;
+    std::optional<SettingsValue> servers;
+    std::optional<SettingsValue> tray;
+    QString expectedIndex;
+    QString expectedServers; // the mirror held "old" before loading
+    QString expectedTray;    // the mirror was unset before loading
+};
+
+const LoadCase kLoadCases[] = {
+    {"nothing stored", {}, {}, {}, "", "", "1"},
+    {"default with servers beside it", text("1"), text("8.8.8.8"), SettingsValue::ofNumber(0), "1", "", "1"},
+    {"Google", text("2"), text("8.8.8.8,8.8.4.4"), SettingsValue::ofNumber(1), "2", "8.8.8.8,8.8.4.4", "2"},
+    {"hand-typed", text("6"), text("1.1.1.1;x"), {}, "6", "1.1.1.1;x", "1"},
+    {"preset without servers", text("4"), {}, {}, "4", "", "1"},
+    {"unknown index keeps servers", text("7"), text("9.9.9.9"), {}, "7", "old", "1"},
+    {"any non-zero number is on", {}, {}, SettingsValue::ofNumber(5), "", "", "2"},
+    {"index of wrong type ends only its group", SettingsValue::ofNumber(2), text("9.9.9.9"), SettingsValue::ofNumber(1),
+     "before", "old", "2"},
+    {"servers of wrong type", text("3"), SettingsValue::ofNumber(1), {}, "3", "old", "1"},
+    {"tray of wrong type ends only its group", text("5"), text("114.114.114.119"), text("1"), "5", "114.114.114.119",
+     ""},
+};
+
+TEST(AdvancedSettings, LoadFillsTheMirrors) {
+    for (const LoadCase& test : kLoadCases) {
+        SCOPED_TRACE(test.name);
+        Harness harness;
+        harness.state.dnsPresetIndex = QStringLiteral("before");
+        harness.state.dnsPresetValue = QStringLiteral("old");
+        if (test.index)
+            harness.plant(kSelectDnsIndex, *test.index);
+        if (test.servers)
+            harness.plant(kSelectDnsValue, *test.servers);
+        if (test.tray)
+            harness.plant(kTaskMinCheck, *test.tray);
+        harness.engine.load();
+        EXPECT_EQ(harness.state.dnsPresetIndex, test.expectedIndex);
+        EXPECT_EQ(harness.state.dnsPresetValue, test.expectedServers);
+        EXPECT_EQ(harness.state.minimizeAfterConnect, test.expectedTray);
+    }
+}
+
+const QStringList kDnsButtons = {QStringLiteral("sRadioButton2"), QStringLiteral("sRadioButton3"),
+                                 QStringLiteral("sRadioButton7"), QStringLiteral("sRadioButton4"),
+                                 QStringLiteral("sRadioButton5"), QStringLiteral("sRadioButton6")};
+
+QStringList checkedDnsButtons(const RecordingControlView& dialog) {
+    QStringList checked;
+    for (const QString& button : kDnsButtons) {
+        if (dialog.isChecked(button))
+            checked.append(button);
+    }
+    return checked;
+}
+
+TEST(AdvancedSettings, OpeningShowsTheMirroredChoices) {
+    const struct {
+        const char* index;
+        QStringList checked;
+    } cases[] = {
+        {"", {QStringLiteral("sRadioButton2")}},
+        {"1", {QStringLiteral("sRadioButton2")}},
+        {"2", {QStringLiteral("sRadioButton3")}},
+        {"3", {QStringLiteral("sRadioButton7")}},
+        {"4", {QStringLiteral("sRadioButton4")}},
+        {"5", {QStringLiteral("sRadioButton5")}},
+        {"6", {QStringLiteral("sRadioButton6")}},
+        {"0", {}},
+        {"x", {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.index);
+        Harness harness;
+        harness.state.dnsPresetIndex = QString::fromUtf8(test.index);
+        harness.state.dnsPresetValue = QStringLiteral("5.5.5.5");
+        harness.state.minimizeAfterConnect = QString::fromUtf8(test.index);
+        const RecordingControlView dialog = harness.openDialog();
+        EXPECT_EQ(checkedDnsButtons(dialog), test.checked);
+        // The edit keeps its design text even when a hand-typed list is in force.
+        EXPECT_EQ(dialog.text(QStringLiteral("dnsiptxt")), kDesignDns);
+        EXPECT_EQ(dialog.isChecked(kTray), QLatin1String(test.index) == QLatin1String("2"));
+    }
+}
+
+TEST(AdvancedSettings, TrayChoiceIsLockedOnlyWhileConnected) {
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected);
+        Harness harness;
+        harness.state.vpnConnected = connected;
+        RecordingControlView dialog;
+        dialog.disabled = {QStringLiteral("sGroupBox4"), kTray};
+        harness.engine.showState(dialog);
+        EXPECT_EQ(dialog.isEnabled(QStringLiteral("sGroupBox4")), !connected);
+        EXPECT_EQ(dialog.isEnabled(kTray), !connected);
+        for (const QString& button : kDnsButtons)
+            EXPECT_TRUE(dialog.isEnabled(button)) << button.toStdString();
+    }
+}
+
+struct OkCase {
+    const char* name;
+    const char* button; // nullptr: no DNS choice checked
+    const char* typed;
+    const char* localDnsState;
+    std::optional<SettingsValue> storedIndex;
+    std::optional<SettingsValue> storedServers;
+    const char* mirroredServers;
+    int restores;
+};
+
+const OkCase kOkCases[] = {
+    {"default", "sRadioButton2", "", "1", text("1"), text(""), "", 0},
+    {"default while preset in force", "sRadioButton2", "", "2", text("1"), text(""), "", 1},
+    {"default with unknown local state", "sRadioButton2", "", "", text("1"), text(""), "", 0},
+    {"Google", "sRadioButton3", "", "2", text("2"), text("8.8.8.8,8.8.4.4"), "8.8.8.8,8.8.4.4", 0},
+    {"Ali", "sRadioButton7", "", "1", text("3"), text("223.5.5.5,223.6.6.6"), "223.5.5.5,223.6.6.6", 0},
+    {"OpenDNS", "sRadioButton4", "", "1", text("4"), text("208.67.222.222,208.67.220.220"),
+     "208.67.222.222,208.67.220.220", 0},
+    {"secure DNS", "sRadioButton5", "", "1", text("5"), text("114.114.114.119,114.114.115.119"),
+     "114.114.114.119,114.114.115.119", 0},
+    {"hand-typed, taken as typed", "sRadioButton6", " 1.1.1.1 ;nonsense", "2", text("6"), text(" 1.1.1.1 ;nonsense"),
+     " 1.1.1.1 ;nonsense", 0},
+    {"blanks are not an empty list", "sRadioButton6", " ", "1", text("6"), text(" "), " ", 0},
+    {"no choice checked", nullptr, "", "2", {}, {}, "untouched", 0},
+};
+
+TEST(AdvancedSettings, OkStoresAndMirrorsTheChoice) {
+    for (const OkCase& test : kOkCases) {
+        SCOPED_TRACE(test.name);
+        Harness harness;
+        harness.state.localDnsState = QString::fromUtf8(test.localDnsState);
+        harness.state.dnsPresetIndex = QStringLiteral("9");
+        harness.state.dnsPresetValue = QStringLiteral("untouched");
+        RecordingControlView dialog;
+        if (test.button)
+            dialog.setChecked(QString::fromUtf8(test.button), true);
+        dialog.setText(QStringLiteral("dnsiptxt"), QString::fromUtf8(test.typed));
+        ASSERT_TRUE(harness.engine.accept(dialog));
+        EXPECT_TRUE(dialog.messages.isEmpty());
+        EXPECT_EQ(harness.stored(kSelectDnsIndex), test.storedIndex);
+        EXPECT_EQ(harness.stored(kSelectDnsValue), test.storedServers);
+        EXPECT_EQ(harness.state.dnsPresetValue, QString::fromUtf8(test.mirroredServers));
+        EXPECT_EQ(harness.state.dnsPresetIndex, test.storedIndex ? test.storedIndex->text : QStringLiteral("9"));
+        EXPECT_EQ(harness.restores, test.restores);
+    }
+}
+
+TEST(AdvancedSettings, OkStoresTheTrayChoiceEvenWhileLocked) {
+    for (const bool minimize : {false, true}) {
+        SCOPED_TRACE(minimize);
+        Harness harness;
+        RecordingControlView dialog;
+        dialog.setChecked(kTray, minimize);
+        dialog.setEnabled(kTray, false);
+        ASSERT_TRUE(harness.engine.accept(dialog));
+        EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(minimize ? 1 : 0));
+        EXPECT_EQ(harness.state.minimizeAfterConnect, flag::of(minimize));
+    }
+}
+
+TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
+    for (const int mode : {language::simplifiedChinese, language::english, language::traditionalChinese}) {
+        SCOPED_TRACE(mode);
+        Harness harness;
+        harness.state.languageMode = mode;
+        harness.state.localDnsState = QStringLiteral("2");
+        harness.state.dnsPresetValue = QStringLiteral("8.8.8.8,8.8.4.4");
+        harness.state.minimizeAfterConnect = flag::off;
+        RecordingControlView dialog;
+        dialog.setChecked(QStringLiteral("sRadioButton6"), true);
+        dialog.setChecked(kTray, true);
+        EXPECT_FALSE(harness.engine.accept(dialog));
+        ASSERT_EQ(dialog.messages.size(), 1);
+        EXPECT_EQ(dialog.messages.first().kind, MessageKind::Warning);
+        const QString expected = mode == language::english              ? QStringLiteral("DNS IP can not be empty")
+                                 : mode == language::traditionalChinese ? QStringLiteral("T:DNS IP不能为空")
+                                                                        : QStringLiteral("DNS IP不能为空");
+        EXPECT_EQ(dialog.lastMessage(), expected);
+        for (const QLatin1String name : {kSelectDnsIndex, kSelectDnsValue, kTaskMinCheck})
+            EXPECT_FALSE(harness.stored(name).has_value()) << name.data();
+        EXPECT_EQ(harness.state.dnsPresetValue, QStringLiteral("8.8.8.8,8.8.4.4"));
+        EXPECT_EQ(harness.state.minimizeAfterConnect, flag::off);
+        EXPECT_EQ(harness.restores, 0);
+    }
+}
+
+TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
+    Harness harness;
+    harness.store.setReadOnly(SettingsScope::CurrentUser, true);
+    harness.state.localDnsState = QStringLiteral("2");
+    harness.context.restoreLocalDns = [] {
+        throw std::runtime_error("adapter gone");
+    };
+    AdvancedSettings engine(harness.context);
+    RecordingControlView dialog;
+    dialog.setChecked(QStringLiteral("sRadioButton2"), true);
+    dialog.setChecked(kTray, true);
+    EXPECT_TRUE(engine.accept(dialog));
+    EXPECT_FALSE(harness.stored(kSelectDnsIndex).has_value());
+    EXPECT_EQ(harness.state.dnsPresetValue, QString());
+    EXPECT_EQ(harness.state.minimizeAfterConnect, flag::on);
+}
+
+// Cancel only closes the dialog: opening it must already leave the store as it was.
+TEST(AdvancedSettings, OpeningWritesNothing) {
+    Harness harness;
+    harness.plant(kSelectDnsIndex, SettingsValue::ofText(QStringLiteral("6")));
+    harness.plant(kSelectDnsValue, SettingsValue::ofText(QStringLiteral("4.4.4.4")));
+    harness.engine.load();
+    const RecordingControlView dialog = harness.openDialog();
+    EXPECT_EQ(checkedDnsButtons(dialog), QStringList{QStringLiteral("sRadioButton6")});
+    EXPECT_EQ(harness.stored(kSelectDnsValue), SettingsValue::ofText(QStringLiteral("4.4.4.4")));
+    EXPECT_FALSE(harness.stored(kTaskMinCheck).has_value());
+    EXPECT_EQ(harness.restores, 0);
+}
+
+TEST(AdvancedSettings, TextsFollowTheLanguage) {
+    const struct {
+        int mode;
+        const char* caption;
+        const char* ok;
+        const char* tray;
+        const char* custom;
+    } cases[] = {
+        {language::simplifiedChinese, "高级设置", "确认", "连接成功后最小化到任务栏", "手工设置为:"},
+        {language::english, "Advanced settings", "OK", "Minimized to the tray After successful", "Custom setting:"},
+        {language::traditionalChinese, "T:高级设置", "T:确认", "T:连接成功后最小化到任务栏", "T:手工设置为:"},
+        {0, "高级设置", "确认", "连接成功后最小化到任务栏", "手工设置为:"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.mode);
+        Harness harness;
+        harness.state.languageMode = test.mode;
+        RecordingControlView dialog;
+        harness.engine.applyTexts(dialog);
+        EXPECT_EQ(dialog.text(QString()), QString::fromUtf8(test.caption));
+        EXPECT_EQ(dialog.text(QStringLiteral("sButton1")), QString::fromUtf8(test.ok));
+        EXPECT_EQ(dialog.text(kTray), QString::fromUtf8(test.tray));
+        EXPECT_EQ(dialog.text(QStringLiteral("sRadioButton6")), QString::fromUtf8(test.custom));
+        for (const QString& button : kDnsButtons)
+            EXPECT_FALSE(dialog.text(button).isEmpty()) << button.toStdString();
+        // The hand-typed list is the user's, never replaced by a text of the language.
+        EXPECT_FALSE(dialog.texts.contains(QStringLiteral("dnsiptxt")));
+    }
+}
+
+} // namespace
+} // namespace qovane
