@@ -9,6 +9,7 @@
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
 #include "netcfg/DnsManager.h"
+#include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteEngine.h"
 #include "platform/HotkeyService.h"
 
@@ -38,6 +39,10 @@ void MainLifecycle::exitPath() {
     context_.state.latencyTestRunning = false;
     context_.routes.removeRoutesAtExit();
     context_.dns.restoreLocalDns();
+    // The exit gives the default route back only through the local gateway, as it always has;
+    // what else the lockout removed is not for the next start to bring back.
+    if (context_.journal)
+        context_.journal->clear();
     context_.shell.setTrayVisible(false);
     removeLeftoverScripts();
 }
@@ -62,6 +67,14 @@ void MainLifecycle::removeLeftoverScripts() {
         return;
     for (const char* script : {"delroute.bat", "route.bat"})
         QFile::remove(context_.state.appDir + QLatin1String(script));
+}
+
+void MainLifecycle::reportRecoveredNetwork() {
+    context_.mainWindow.showMessage(
+        MessageKind::Information,
+        context_.localizer.text(QStringLiteral("上次程序未正常退出，已恢复当时更改的网络设置"),
+                                QStringLiteral("The network settings left changed by an unfinished session were "
+                                               "restored")));
 }
 
 void MainLifecycle::about() {

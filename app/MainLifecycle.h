@@ -8,6 +8,7 @@ class ControlView;
 class DnsManager;
 class HotkeyService;
 class Localizer;
+class NetworkJournal;
 class RouteEngine;
 class SessionSettings;
 class SettingsStore;
@@ -24,6 +25,8 @@ struct LifecycleContext {
     HotkeyService& hotkeys;
     RouteEngine& routes;
     DnsManager& dns;
+    // Emptied once the exit has given everything back; none when nothing is recorded.
+    NetworkJournal* journal = nullptr;
 };
 
 // How the main window ends: the close request that may refuse, and the exit path that gives
@@ -43,6 +46,10 @@ public:
 
     // The About box (tray "关于" and the menu item).
     void about();
+
+    // Tells the user, in one line, that the network left changed by an unfinished run was
+    // given back at start.
+    void reportRecoveredNetwork();
 
 private:
     void saveLineSelection();

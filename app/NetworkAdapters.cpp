@@ -3,10 +3,12 @@
 #include "app/config/AppConfig.h"
 #include "platform/emulated/EmulatedDnsConfig.h"
 #include "platform/emulated/EmulatedRouteTable.h"
+#include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/NetlinkRouteTable.h"
 #include "platform/linux/ResolvConfDnsConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace qovane {
 namespace {
@@ -19,13 +21,26 @@ QString scenarioText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+// Beside the machine-wide settings, which only an administrator can change.
+QString journalPath(const AppConfig& config) {
+    const QString machineFile = FileSettingsStore::defaultPaths(config.platform.settingsDir).machineFile;
+    return QFileInfo(machineFile).absolutePath() + QLatin1String("/network.journal");
+}
+
 } // namespace
+
+RecoveryReport NetworkAdapters::recoverLeftovers() {
+    if (!journal)
+        return {};
+    return recoverNetwork(journal->path(), *routes, *dns);
+}
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
     NetworkAdapters adapters;
     if (config.platform.network == PlatformKind::Native) {
         adapters.routes = std::make_unique<NetlinkRouteTable>();
         adapters.dns = std::make_unique<ResolvConfDnsConfig>();
+        adapters.journal = std::make_unique<NetworkJournal>(journalPath(config));
         return adapters;
     }
     const QString scenario = scenarioText(config.platform.emulationFile);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netcfg/NetworkJournal.h"
 #include "platform/DnsConfig.h"
 #include "platform/RouteTable.h"
 
@@ -14,6 +15,13 @@ struct AppConfig;
 struct NetworkAdapters {
     std::unique_ptr<RouteTable> routes;
     std::unique_ptr<DnsConfig> dns;
+    // Records every change to the machine before it is made, so a run that did not end
+    // cleanly can be undone by the next one; none for the emulation, which dies with the run.
+    std::unique_ptr<NetworkJournal> journal;
+
+    // Gives back what a run that did not exit cleanly left changed. Run before anything reads
+    // the routes or DNS, which would otherwise take the leftovers for the machine's own.
+    RecoveryReport recoverLeftovers();
 };
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config);

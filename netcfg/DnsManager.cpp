@@ -1,6 +1,7 @@
 #include "netcfg/DnsManager.h"
 
 #include "app/SessionState.h"
+#include "netcfg/NetworkJournal.h"
 #include "platform/DnsConfig.h"
 #include "platform/RouteTable.h"
 
@@ -103,11 +104,21 @@ bool DnsManager::restoreLocalDns() {
     if (!setlocaldns(servers))
         return false;
     state.localDnsState = localInForce;
+    // The VPN adapter's entry goes too: its connection is over whenever the local servers come
+    // back, and where all adapters share one resolver its "earlier" value is the session's own.
+    if (context_.journal)
+        context_.journal->forgetAllDns();
     return true;
 }
 
 bool DnsManager::writeNameServer(const QString& adapter, const QString& dnsipgroup) {
-    return context_.dns.setNameServer(adapter, dnsipgroup == clearText ? QString() : dnsipgroup);
+    NetworkJournal* journal = context_.journal;
+    const bool recorded =
+        journal && journal->recordDnsChanged(adapter, context_.dns.nameServer(adapter).value_or(QString()));
+    const bool written = context_.dns.setNameServer(adapter, dnsipgroup == clearText ? QString() : dnsipgroup);
+    if (!written && recorded)
+        journal->forgetDns(adapter);
+    return written;
 }
 
 QString DnsManager::adapterWithGateway(const QString& gateway) const {

@@ -8,6 +8,7 @@
 namespace qovane {
 
 class DnsConfig;
+class NetworkJournal;
 class RouteTable;
 struct SessionState;
 
@@ -18,6 +19,9 @@ struct DnsManagerContext {
     // The client address of the running connection's PPP IP projection; empty when it cannot
     // be read.
     std::function<QString()> vpnClientAddress;
+    // Where each adapter's earlier servers are recorded before the first write, so that the
+    // next start can put them back after a crash; none records nothing.
+    NetworkJournal* journal = nullptr;
 };
 
 // Makes the local and the VPN adapter use the chosen DNS servers while a session is up, and

@@ -1,9 +1,11 @@
 #include "netcfg/RouteEngine.h"
 
 #include "app/SessionState.h"
+#include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteAddress.h"
 #include "platform/RouteTable.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qovane {
@@ -70,7 +72,7 @@ void RouteEngine::addRoutes(AddList list) {
         row.mask = routeValueFromText(entry.mask);
         row.nextHop = routeValueFromText(entry.gateway);
         row.interfaceIndex = interfaceIndex;
-        context_.routes.createRoute(row);
+        createRoute(row, *table);
     }
 }
 
@@ -85,7 +87,7 @@ void RouteEngine::deleteRoutes(DeleteList list) {
     for (const ForwardRow& row : *table) {
         for (quint32 destination : destinations) {
             if (destination == row.destination)
-                context_.routes.deleteRoute(row);
+                deleteRoute(row);
         }
     }
 }
@@ -130,6 +132,45 @@ void RouteEngine::removeRoutesAtExit() {
 void RouteEngine::routetypeChange(int index) {
     if (index == 0)
         buildBypassRoute();
+}
+
+// Creating a route that this client deleted undoes the deletion, as when the lockout puts the
+// default route back. Anything else is recorded first, unless the table already holds such a
+// route: a recovery must never delete a route that someone else made, even when the crash came
+// between recording and creating.
+void RouteEngine::createRoute(const ForwardRow& row, const std::vector<ForwardRow>& table) {
+    NetworkJournal* journal = context_.journal;
+    if (!journal) {
+        context_.routes.createRoute(row);
+        return;
+    }
+    if (journal->holdsRoute(NetworkJournal::RouteChange::deleted, row)) {
+        if (context_.routes.createRoute(row))
+            journal->forgetRoute(NetworkJournal::RouteChange::deleted, row);
+        return;
+    }
+    const bool alreadyThere =
+        std::any_of(table.begin(), table.end(), [&row](const ForwardRow& held) { return sameJournalRoute(held, row); });
+    const bool recorded = !alreadyThere && journal->recordRouteAdded(row);
+    if (!context_.routes.createRoute(row) && recorded)
+        journal->forgetRoute(NetworkJournal::RouteChange::added, row);
+}
+
+// The mirror image of createRoute: deleting a route that this client added undoes the addition.
+void RouteEngine::deleteRoute(const ForwardRow& row) {
+    NetworkJournal* journal = context_.journal;
+    if (!journal) {
+        context_.routes.deleteRoute(row);
+        return;
+    }
+    if (journal->holdsRoute(NetworkJournal::RouteChange::added, row)) {
+        if (context_.routes.deleteRoute(row))
+            journal->forgetRoute(NetworkJournal::RouteChange::added, row);
+        return;
+    }
+    const bool recorded = journal->recordRouteDeleted(row);
+    if (!context_.routes.deleteRoute(row) && recorded)
+        journal->forgetRoute(NetworkJournal::RouteChange::deleted, row);
 }
 
 const Tmyrouters& RouteEngine::listOf(AddList list) const {

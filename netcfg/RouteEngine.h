@@ -8,9 +8,12 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qovane {
 
+struct ForwardRow;
+class NetworkJournal;
 class RouteTable;
 struct SessionState;
 
@@ -25,6 +28,9 @@ struct RouteContext {
     // selector's only entry, which is selected from the start.
     std::function<int()> routeTypeIndex;
     HostResolver resolveHost = resolveHostIpv4;
+    // Where each route change is recorded before it is made, so that the next start can undo
+    // it after a crash; none records nothing.
+    NetworkJournal* journal = nullptr;
 };
 
 // Keeps the main window's route lists and writes them into the system's routing table, or
@@ -75,6 +81,8 @@ public:
 private:
     const Tmyrouters& listOf(AddList list) const;
     const Tmyrouters& listOf(DeleteList list) const;
+    void createRoute(const ForwardRow& row, const std::vector<ForwardRow>& table);
+    void deleteRoute(const ForwardRow& row);
 
     RouteContext context_;
     RouteLists lists_;

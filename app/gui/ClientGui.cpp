@@ -12,6 +12,7 @@
 #include "app/gui/SignInSession.h"
 #include "app/i18n/CaptionTable.h"
 #include "app/i18n/Localizer.h"
+#include "app/util/ResolveHost.h"
 #include "app/view/WebAddress.h"
 #include "app/view/WebPane.h"
 #include "app/view/WidgetControlView.h"
@@ -54,13 +55,12 @@ public:
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
           panel_({state_, mainView_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
-          routes_({state_, *network_.routes,
-                   [this] {
-                       return mainView_.currentIndex(QStringLiteral("routetype"));
-                   }}),
-          dns_({state_, *network_.routes, *network_.dns, {}}), advanced_({state_, settings_, localizer_, [this] {
-                                                                              dns_.restoreLocalDns();
-                                                                          }}) {
+          routes_({state_, *network_.routes, [this] { return mainView_.currentIndex(QStringLiteral("routetype")); },
+                   resolveHostIpv4, network_.journal.get()}),
+          dns_({state_, *network_.routes, *network_.dns, {}, network_.journal.get()}),
+          advanced_({state_, settings_, localizer_, [this] {
+                         dns_.restoreLocalDns();
+                     }}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -126,7 +126,10 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
-    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_});
+    MainLifecycle lifecycle(
+        {state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_, network_.journal.get()});
+    if (network_.recoverLeftovers().restoredAnything())
+        lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
         lifecycle.exitPath();
         return 0;

@@ -10,6 +10,7 @@
 #include "app/headless/HeadlessView.h"
 #include "app/i18n/LanguageSwitch.h"
 #include "app/i18n/Localizer.h"
+#include "app/util/ResolveHost.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "netcfg/AdvancedSettings.h"
@@ -84,12 +85,15 @@ public:
           reminder_(state_, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
           panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
-          routes_({state_, *network_.routes, {}}), dns_({state_, *network_.routes, *network_.dns, {}}) {
+          routes_({state_, *network_.routes, {}, resolveHostIpv4, network_.journal.get()}),
+          dns_({state_, *network_.routes, *network_.dns, {}, network_.journal.get()}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
 
     int run() {
+        if (network_.recoverLeftovers().restoredAnything())
+            lifecycle().reportRecoveredNetwork();
         const LoginOutcome outcome = signIn();
         if (outcome != LoginOutcome::SignedIn)
             return exitCodeOf(outcome);
@@ -102,12 +106,15 @@ public:
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
-        MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_, routes_, dns_})
-            .exitPath();
+        lifecycle().exitPath();
         return exitCode;
     }
 
 private:
+    MainLifecycle lifecycle() {
+        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_, routes_, dns_,
+                              network_.journal.get()});
+    }
     LoginOutcome signIn();
     void startUp();
     bool pickLine();

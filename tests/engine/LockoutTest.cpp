@@ -37,7 +37,9 @@ protected:
         EXPECT_EQ(rows.front().mask, routeValueFromText(mask));
         EXPECT_EQ(rows.front().nextHop, routeValueFromText(system->lanGateway()));
         EXPECT_EQ(rows.front().interfaceIndex, system->lanInterface());
-        EXPECT_EQ(rows.front().type, 3u);
+        if (system->keepsRouteType()) {
+            EXPECT_EQ(rows.front().type, 3u);
+        }
         EXPECT_EQ(rows.front().protocol, 3u);
     }
 

@@ -104,7 +104,7 @@ TEST_F(RouteEngineTest, DeletesEveryRouteToAnEntrysDestinationWhoeverMadeIt) {
     lists.routerlistip.set(0, {line, hostMask, lists.routergwdef});
     lists.routerlistip.set(1, {line, hostMask, lists.routergwdef});
     engine().addRoutes(AddList::routerlistip);
-    system->addForeignRoute(line, QStringLiteral("255.255.255.0"));
+    system->addForeignRoute(line, hostMask);
     system->addForeignRoute(neighbour, hostMask);
     ASSERT_EQ(system->routesTo(line).size(), 2u);
 

@@ -34,6 +34,8 @@ public:
 
     // False when this system's tables cannot be made unreadable.
     virtual bool makeTablesUnreadable() = 0;
+    // Whether a route keeps the type it was created with; Linux derives it from the next hop.
+    virtual bool keepsRouteType() const { return true; }
 
     std::vector<ForwardRow> routesTo(const QString& destination) const {
         std::vector<ForwardRow> found;
