@@ -1,4 +1,5 @@
 #include "tests/engine/RouteTableUnderTest.h"
+#include "tests/netns/DescriptorText.h"
 
 #include "platform/linux/NetlinkRouteTable.h"
 
@@ -30,6 +31,9 @@
 
 namespace qovane {
 namespace {
+
+using descriptor_io::readAll;
+using descriptor_io::writeAll;
 
 // The whole program lives in a network namespace of its own, wired to a second one that plays
 // the gateways:
@@ -113,18 +117,6 @@ std::vector<std::string> words(const std::string& text) {
         start = end + 1;
     }
     return found;
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            text.append(buffer, std::size_t(got));
-        else if (got == 0 || errno != EINTR)
-            return text;
-    }
 }
 
 // Runs `ip` in the namespace that namespaceFd names, or in the caller's when it is negative,

@@ -1,4 +1,5 @@
 #include "NetworkNamespace.h"
+#include "tests/netns/DescriptorText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@
 namespace qovane {
 namespace {
 
+using descriptor_io::readAll;
+using descriptor_io::writeAll;
+
 // Exit codes of the child that runs the body; 77 is the customary "skipped".
 constexpr int kPassed = 0;
 constexpr int kFailed = 1;
@@ -33,30 +37,6 @@ std::optional<NetworkNamespace::Identity> currentIdentity() {
     if (stat("/proc/thread-self/ns/net", &info) != 0)
         return std::nullopt;
     return NetworkNamespace::Identity{info.st_dev, info.st_ino};
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            text.append(buffer, std::size_t(got));
-        else if (got == 0 || errno != EINTR)
-            return text;
-    }
-}
-
-void writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += std::size_t(put);
-    }
 }
 
 // The exit code, or 128 plus the signal that ended the process.

@@ -1,4 +1,5 @@
 #include "platform/linux/ResolvConfDnsConfig.h"
+#include "tests/netns/DescriptorText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QByteArray>
@@ -30,6 +31,9 @@
 
 namespace qovane {
 namespace {
+
+using descriptor_io::readAll;
+using descriptor_io::writeAll;
 
 // Interleaved nameserver lines, comments and a missing final newline: what must survive a
 // write and come back byte for byte.
@@ -427,18 +431,6 @@ constexpr int kChildSkipped = 77;
 constexpr char kWrittenSignal[] = "written";
 const QByteArray kStandInOriginal = "nameserver 192.0.2.53\nsearch example.org\n";
 
-void writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += std::size_t(put);
-    }
-}
-
 std::string readLine(int fd) {
     std::string line;
     char c = 0;
@@ -449,18 +441,6 @@ std::string readLine(int fd) {
         if (got <= 0 || c == '\n')
             return line;
         line += c;
-    }
-}
-
-std::string readRest(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            text.append(buffer, std::size_t(got));
-        else if (got == 0 || errno != EINTR)
-            return text;
     }
 }
 
@@ -594,7 +574,7 @@ TEST(ResolvConfDnsConfigOnTheMachinesPath, ChangesOnlyTheFileMountedOverIt) {
         }
     }
     close(go[1]);
-    messages += readRest(report[0]);
+    messages += readAll(report[0]);
     close(report[0]);
     int status = 0;
     while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
