@@ -1,3 +1,4 @@
+#include "tests/support/FixedIdentity.h"
 #include "tests/support/QtPrinters.h"
 
 #include "tests/support/FakeConverters.h"
@@ -31,13 +32,7 @@ using testing::RecordingControlView;
 using testing::ServiceProcess;
 using Fields = QList<std::pair<QString, QString>>;
 
-class FixedIdentity : public MachineIdentity {
-public:
-    QString osProductName() const override { return QStringLiteral("Debian GNU/Linux 12 (64)"); }
-    QString computerName() const override { return QStringLiteral("desk"); }
-    QString currentUserSid() const override { return QStringLiteral("S-1-5-21-1-2-3-1000"); }
-    QString gatewayAdapterMac() const override { return QStringLiteral("AA-BB-CC-00-11-22"); }
-};
+using testing::FixedIdentity;
 
 using testing::MarkingConverter;
 

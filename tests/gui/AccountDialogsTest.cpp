@@ -1,3 +1,4 @@
+#include "tests/support/FixedIdentity.h"
 #include "tests/support/QtPrinters.h"
 
 #include "app/SessionState.h"
@@ -27,13 +28,7 @@
 namespace qovane {
 namespace {
 
-class FixedIdentity : public MachineIdentity {
-public:
-    QString osProductName() const override { return QStringLiteral("Debian GNU/Linux 12 (64)"); }
-    QString computerName() const override { return QStringLiteral("desk"); }
-    QString currentUserSid() const override { return QStringLiteral("S-1-5-21-1-2-3-1000"); }
-    QString gatewayAdapterMac() const override { return QStringLiteral("AA-BB-CC-00-11-22"); }
-};
+using testing::FixedIdentity;
 
 // The account endpoint is a port nobody listens on, so every request goes unanswered.
 struct Harness {
