@@ -82,6 +82,7 @@ struct SessionState {
     QString dialServerAddress;
     QString dialUserName;
     QString dialPassword;
+    QString dialMarknum; // how the dialled line's credentials were obtained
     quint64 rasConnHandle = 0;
 
     // Which route sets are installed in the system route table; for routerlistdefApplied,

@@ -1,0 +1,388 @@
+#include "tests/support/QtPrinters.h"
+
+#include "tests/engine/ConnectionRig.h"
+
+#include "app/util/Base64Text.h"
+#include "app/util/Md5.h"
+#include "dial/GroupLines.h"
+#include "dial/SessionIdentifiers.h"
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+using testing::catalogLine;
+using testing::ConnectionRig;
+using Call = EmulatedBrowserCleaner::Call;
+
+const QString lineHost = QStringLiteral("203.0.113.10");
+
+QString issuedName(const QString& name) {
+    return base64EncodeText(base64EncodeText(name));
+}
+
+// --- Credentials ---------------------------------------------------------------------------
+
+struct CredentialCase {
+    const char* label;
+    const char* marknum;
+    std::optional<QString> answer; // nothing: the service is not asked
+    QString user;                  // empty: no dial
+    QString password;
+    bool statusReportOff;
+    QString message;
+    QString status;
+};
+
+class CredentialPathTest : public ::testing::TestWithParam<CredentialCase> {};
+
+TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
+    const CredentialCase& c = GetParam();
+    ConnectionRig rig;
+    const ProtocolConstants& protocol = rig.config.protocol;
+    rig.useLine(catalogLine(lineHost, QString::fromLatin1(c.marknum), QStringLiteral("2")));
+    if (c.answer)
+        rig.service.answers[ServiceRequest::LineAuthorization] = *c.answer;
+    rig.state.statusReportOff = !c.statusReportOff; // the flow must set it either way
+
+    rig.engine->btnConnClick();
+
+    const auto asked = rig.service.sent(ServiceRequest::LineAuthorization);
+    if (QLatin1String(c.marknum) == QLatin1String("1") || QLatin1String(c.marknum) == QLatin1String("4")) {
+        EXPECT_TRUE(asked.isEmpty());
+    } else {
+        ASSERT_EQ(asked.size(), 1);
+        const QString checkCode = md5Hex(QStringLiteral("seeda") + protocol.checkCodeWord + QStringLiteral("seedb"));
+        EXPECT_EQ(asked.first().values, (QList<QString>{lineHost, "alice", "secret", checkCode}));
+    }
+    const auto credentials = rig.dialer.credentials(rig.state.dialEntryName);
+    if (c.user.isEmpty()) {
+        EXPECT_FALSE(credentials);
+        EXPECT_FALSE(rig.engine->isWatching());
+        EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    } else {
+        ASSERT_TRUE(credentials);
+        EXPECT_EQ(credentials->first, c.user);
+        EXPECT_EQ(credentials->second, c.password);
+        EXPECT_EQ(rig.state.statusReportOff, c.statusReportOff);
+        EXPECT_TRUE(rig.engine->isWatching());
+    }
+    EXPECT_EQ(rig.window.lastMessage(), c.message);
+    if (!c.status.isEmpty())
+        EXPECT_EQ(rig.status(), c.status);
+}
+
+const ProtocolConstants protocol;
+const QString unableToQuery =
+    QStringLiteral("Unable to query the server line information, please try connecting again or try again later.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, CredentialPathTest,
+    ::testing::Values(
+        CredentialCase{"own", "1", std::nullopt, "alice", "secret", true, {}, {}},
+        CredentialCase{"realm", "4", std::nullopt, "rarorarur04\\alice", "secret", true, {}, {}},
+        CredentialCase{"ownToken", "2", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}},
+        CredentialCase{"issued", "2",
+                       issuedName("dial7") + protocol.issuedCredentialsSeparator + scramblePassword("pw9", {}),
+                       "dial7", "pw9", false, {}, {}},
+        CredentialCase{"issuedName", "2", QStringLiteral("x") + protocol.issuedUserSeparator + issuedName("dial8"),
+                       "dial8", "secret", true, {}, {}},
+        CredentialCase{"unknownForm", "2", QStringLiteral("busy"), {}, {}, true, unableToQuery, {}},
+        CredentialCase{"noAnswer", "2", QString(), {}, {}, true, {},
+                       "network quality is poor, please try connecting again or try again later"},
+        CredentialCase{"otherMark", "8", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Connection mode ---------------------------------------------------------------------------
+
+struct ModeCase {
+    const char* l2tpstatus;
+    const char* radio;
+    VpnStrategy strategy;
+    bool prepared;
+};
+
+class ModeDecisionTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeDecisionTest, LineStatusAndRadioButtonsChooseTheProtocol) {
+    const ModeCase& c = GetParam();
+    ConnectionRig rig; // the dial-up service has no ProhibitIpSec yet: preparing shows a notice
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QString::fromLatin1(c.l2tpstatus)));
+    rig.window.setChecked(QStringLiteral("rb_lp2p"), false);
+    rig.window.setChecked(QLatin1String(c.radio), true);
+
+    rig.engine->btnConnClick();
+
+    const auto entry = rig.dialer.entry(rig.state.dialEntryName);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->vpnStrategy, c.strategy);
+    // The encryption box is checked: only a PPTP entry gets the strong form.
+    EXPECT_EQ(entry->encryptionType,
+              c.strategy == VpnStrategy::L2tpOnly ? EncryptionType::Optional : EncryptionType::RequireMax);
+    EXPECT_EQ(!rig.services.startedServices().isEmpty(), c.prepared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModeDecisionTest,
+                         ::testing::Values(ModeCase{"1", "rb_pptp", VpnStrategy::PptpFirst, false},
+                                           ModeCase{"1", "rb_lp2p", VpnStrategy::L2tpOnly, true},
+                                           ModeCase{"2", "rb_lp2p", VpnStrategy::PptpFirst, false},
+                                           ModeCase{"3", "rb_pptp", VpnStrategy::L2tpOnly, true},
+                                           ModeCase{"0", "rb_pptp", VpnStrategy::L2tpOnly, false}));
+
+TEST(ConnectFlowTest, AStatusThatIsNoNumberStopsWithControlsLockedUntilDisconnect) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("x")));
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.window.lastMessage(), "'x' is not a valid integer value");
+    EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    rig.engine->btnDisconnClick();
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+}
+
+// --- L2TP preparation --------------------------------------------------------------------------
+
+TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
+    rig.engine->btnConnClick();
+
+    EXPECT_EQ(rig.window.messages.first().text, "1、Setting L2TP parameters, please wait for 10 seconds\r\n\r\n"
+                                                "2、If there is a special problem, please restart your computer");
+    EXPECT_EQ(rig.services.prohibitIpSec().number, 1u);
+    EXPECT_EQ(rig.services.terminated(), std::vector<quint32>{1048});
+    const QStringList order = {"AudioSrv", "CryptSvc", "RasMan", "Dhcp", "lanmanworkstation", "netman"};
+    QStringList twice;
+    for (const QString& name : order)
+        twice << name << name;
+    EXPECT_EQ(rig.services.startedServices(), twice);
+    EXPECT_EQ(rig.scheduler.elapsedMs(), 16000);
+    EXPECT_TRUE(rig.window.textHistory.contains(
+        std::pair{QStringLiteral("statuslabel"), QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")}));
+    EXPECT_TRUE(rig.engine->isWatching());
+}
+
+struct PreparedCase {
+    const char* label;
+    const char* scenario;
+    bool notice;
+    bool restarted;
+    bool dialled;
+};
+
+class PreparedSystemTest : public ::testing::TestWithParam<PreparedCase> {};
+
+TEST_P(PreparedSystemTest, PreparationDependsOnWhatTheSystemHas) {
+    const PreparedCase& c = GetParam();
+    ConnectionRig rig(QString::fromUtf8(c.scenario));
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
+    rig.engine->btnConnClick();
+    const bool noticeShown = std::any_of(rig.window.messages.begin(), rig.window.messages.end(),
+                                         [](const auto& m) { return m.text.startsWith("1、Setting L2TP"); });
+    EXPECT_EQ(noticeShown, c.notice);
+    EXPECT_EQ(!rig.services.startedServices().isEmpty(), c.restarted);
+    EXPECT_EQ(rig.engine->isWatching(), c.dialled);
+    if (!c.dialled) {
+        EXPECT_EQ(rig.window.lastMessage(), "System error, does not support L2TP, will be linked with Mode 1");
+        EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, PreparedSystemTest,
+    ::testing::Values(PreparedCase{"alreadySet", "[dial_services]\nprohibit_ipsec=1\n", false, false, true},
+                      PreparedCase{"setToZero", "[dial_services]\nprohibit_ipsec=0\n", true, true, true},
+                      PreparedCase{"noServiceHost", "[dial_services]\nnetsvc_host=no\n", true, false, true},
+                      PreparedCase{"noDialService", "[dial_services]\nparameters=missing\n", false, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(L2tpPreparationTest, NoServiceHostMeansNoPause) {
+    ConnectionRig rig(QStringLiteral("[dial_services]\nnetsvc_host=no\n"));
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.scheduler.elapsedMs(), 0);
+    EXPECT_EQ(rig.services.prohibitIpSec().number, 1u);
+}
+
+// --- Group lines ---------------------------------------------------------------------------
+
+QList<std::pair<QString, QString>> groupCatalog(const QString& modekey) {
+    return {{QStringLiteral("日本 01"), catalogLine("192.0.2.1", "1", "1")},
+            {QStringLiteral("香港 01"), catalogLine("192.0.2.2", "4", "2")},
+            {QStringLiteral("香港 02"), catalogLine("192.0.2.3", "1", "3")},
+            {QStringLiteral("美国 03"), catalogLine("192.0.2.4", "1", "1")},
+            {QStringLiteral("日本 任选"), catalogLine("192.0.2.9", "1", "1", "2", modekey)}};
+}
+
+QStringList candidateHosts(const QString& modekey) {
+    QString text = QStringLiteral("[Lines]\n");
+    for (const auto& [name, value] : groupCatalog(modekey))
+        text += name + u'=' + value + u'\n';
+    QStringList hosts;
+    for (const DialTarget& target : groupCandidates(*LineCatalog::parse(text), modekey, {}))
+        hosts.append(target.host);
+    return hosts;
+}
+
+TEST(GroupLineTest, CandidatesAppearOncePerMatchingAlternative) {
+    EXPECT_EQ(candidateHosts(QStringLiteral("日本|01&香港")), (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.3"}));
+    EXPECT_EQ(candidateHosts(QStringLiteral("香港&01")), (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.2", "192.0.2.3"}));
+    // The empty alternative after a trailing "&" matches every ordinary line once more.
+    EXPECT_EQ(candidateHosts(QStringLiteral("美国&")),
+              (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.4"}));
+    EXPECT_TRUE(candidateHosts(QStringLiteral("台湾")).isEmpty());
+}
+
+TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
+    ConnectionRig rig;
+    rig.useCatalog(groupCatalog(QStringLiteral("日本|01&香港")), QStringLiteral("日本 任选"));
+    int offered = 0;
+    rig.pickIndex = [&offered](int count) {
+        offered = count;
+        return 1;
+    };
+    rig.engine->btnConnClick();
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(rig.state.dialServerAddress, "192.0.2.2");
+    EXPECT_EQ(rig.state.dialUserName, "rarorarur04\\alice");
+    EXPECT_EQ(rig.dialer.entry(rig.state.dialEntryName)->vpnStrategy, VpnStrategy::PptpFirst);
+}
+
+TEST(GroupLineTest, AGroupWithoutMembersStopsWithControlsLocked) {
+    ConnectionRig rig;
+    rig.useCatalog(groupCatalog(QStringLiteral("台湾")), QStringLiteral("日本 任选"));
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.window.lastMessage(), "List index out of bounds (0)");
+    EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    EXPECT_FALSE(rig.engine->isWatching());
+}
+
+TEST(ListItemsTest, SplitsTheWayTheServiceSelectorsAreWritten) {
+    const struct {
+        const char* text;
+        QStringList items;
+    } cases[] = {
+        {"", {}},
+        {"a|b", {"a", "b"}},
+        {"  a|b", {"a", "b"}},
+        {"a b|c", {"a", "b", "c"}},
+        {"a||b", {"a", "", "b"}},
+        {"a|", {"a", ""}},
+        {"\"x y\"|z", {"x y", "z"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitListItems(QString::fromUtf8(c.text), u'|'), c.items) << c.text;
+}
+
+// --- Steps before the dial -------------------------------------------------------------------
+
+TEST(ConnectFlowTest, RefusedSettingsChangeNothing) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "1"));
+    rig.window.setChecked(QStringLiteral("aclcheck"), true);
+    rig.window.setChecked(QStringLiteral("redialcheck"), true);
+    rig.engine->btnConnClick();
+    ASSERT_EQ(rig.window.messages.size(), 1);
+    EXPECT_EQ(rig.window.messages.first().kind, MessageKind::Warning);
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    EXPECT_FALSE(rig.engine->isWatching());
+}
+
+TEST(ConnectFlowTest, AnEmptyLineBoxOnlyTakesTheFocus) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "1"));
+    rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("  "));
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.window.focused, "IPAddrTxt");
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    EXPECT_EQ(rig.state.rotationNode, 7u);
+}
+
+TEST(ConnectFlowTest, AMissingLineValueIsReportedAndKeepsTheControlsLocked) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "1"));
+    rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("Gone 09"));
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.window.lastMessage(), "Error occurred, please close the program to run");
+    EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+}
+
+TEST(ConnectFlowTest, CacheCleaningRunsBeforeTheUsersConnectOnlyAndAFailureStopsIt) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "2"));
+    rig.window.setChecked(QStringLiteral("acldelcheck"), true);
+    rig.engine->btnConn2Click();
+    EXPECT_TRUE(rig.cleaner.calls().isEmpty());
+    rig.engine->btnDisconnClick();
+
+    rig.cleaner.setFailing(Call::ClearCookies);
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.cleaner.calls(), QList<Call>{Call::ClearCookies});
+    EXPECT_EQ(rig.status(), "cleaning IE cache and cookies");
+    EXPECT_TRUE(rig.window.messages.isEmpty());
+    EXPECT_TRUE(rig.dialer.connections().empty());
+
+    rig.cleaner.setFailing(Call::ClearCookies, false);
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.cleaner.calls(), (QList<Call>{Call::ClearCookies, Call::ClearCookies, Call::ClearCache}));
+    EXPECT_EQ(rig.dialer.connections().size(), 1u);
+}
+
+TEST(ConnectFlowTest, ADialThatCannotStartShowsTheCodeAndFreesTheControls) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "1"));
+    // Another program's dial holds the dial-up network.
+    rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});
+    ASSERT_EQ(rig.dialer.dial(QStringLiteral("other"), QStringLiteral("u"), QStringLiteral("p")).error, 0u);
+    rig.engine->btnConnClick();
+    EXPECT_EQ(rig.status(), QStringLiteral("Error cole:756-") + rig.dialer.errorText(756));
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+    EXPECT_FALSE(rig.dialer.entry(rig.state.dialEntryName));
+}
+
+TEST(ConnectFlowTest, RemovingTheEntryBeforeAnyAttemptLeavesOtherConnectionsAlone) {
+    ConnectionRig rig;
+    rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});
+    const DialStart other = rig.dialer.dial(QStringLiteral("other"), QStringLiteral("u"), QStringLiteral("p"));
+    rig.scheduler.advance(2000);
+    ASSERT_TRUE(rig.state.dialEntryName.isEmpty());
+    rig.engine->removeDialEntry();
+    EXPECT_EQ(rig.dialer.connectionStatus(other.handle), DialProgress::Connected);
+    EXPECT_TRUE(rig.dialer.entry(QStringLiteral("other")));
+}
+
+TEST(ConnectFlowTest, UserConnectArmsRotationAndTheTwinLeavesItAlone) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, "1", "1"));
+    rig.window.setChecked(QStringLiteral("aclcheck"), true);
+    rig.window.setText(QStringLiteral("acltime"), QStringLiteral("30"));
+    rig.engine->btnConn2Click();
+    EXPECT_FALSE(rig.engine->rotationTimer().isActive());
+    rig.engine->btnConnClick();
+    EXPECT_TRUE(rig.engine->rotationTimer().isActive());
+    EXPECT_EQ(rig.engine->rotationTimer().interval(), 40000);
+}
+
+TEST(ConnectFlowTest, ProtocolLabelFollowsTheRadioButtons) {
+    ConnectionRig rig(QString(), language::simplifiedChinese);
+    rig.engine->rbPptpClick();
+    EXPECT_EQ(rig.window.text(QStringLiteral("protocollabel")), "模式: 模式一");
+    rig.engine->rbLp2pClick();
+    EXPECT_EQ(rig.window.text(QStringLiteral("protocollabel")), "模式: 模式二");
+}
+
+// --- Identifiers ---------------------------------------------------------------------------
+
+TEST(SessionIdentifiersTest, NamesCarryTheTimeWithoutLeadingZeros) {
+    const QDate day(2026, 7, 12);
+    EXPECT_EQ(dialEntryNameAt(QDateTime(day, QTime(9, 5, 3, 45))), "071295345");
+    EXPECT_EQ(dialEntryNameAt(QDateTime(day, QTime(9, 5, 3, 7))), "071295307");
+    EXPECT_EQ(dialEntryNameAt(QDateTime(day, QTime(23, 59, 59, 999))), "0712235959999");
+    int digit = 0;
+    EXPECT_EQ(sessionUniqueIdAt(QDateTime(day, QTime(9, 5, 3, 45)), [&digit] { return digit++ % 10; }),
+              "2026071295345" "01234567");
+}
+
+} // namespace
+} // namespace qovane

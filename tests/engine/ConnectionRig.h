@@ -1,0 +1,170 @@
+#pragma once
+
+#include "tests/support/FakeConverters.h"
+#include "tests/support/RecordingControlView.h"
+
+#include "app/SessionSettings.h"
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "app/util/Scramble.h"
+#include "app/view/ShellView.h"
+#include "dial/ConnectionEngine.h"
+#include "lines/LineCatalog.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
+#include "platform/emulated/EmulatedBrowserCleaner.h"
+#include "platform/emulated/EmulatedDialServices.h"
+#include "platform/emulated/EmulatedDialer.h"
+#include "platform/emulated/EmulatedDnsConfig.h"
+#include "platform/emulated/EmulatedHotkeyService.h"
+#include "platform/emulated/EmulatedRouteTable.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "platform/emulated/VirtualScheduler.h"
+
+#include <map>
+
+namespace qovane::testing {
+
+class RecordingShell : public ShellView {
+public:
+    void showBalloon(const QString& title, const QString& text, int milliseconds) override {
+        balloons.append({title, text, milliseconds});
+    }
+    void setTrayVisible(bool) override {}
+    void setTrayHint(const QString& text) override { hint = text; }
+    void hideToTray() override { ++hiddenToTray; }
+    void restoreFromTray() override {}
+    void setApplicationTitle(const QString&) override {}
+    void showInformation(const QString&, const QString&) override {}
+    void navigate(const QString&, const QString&) override {}
+
+    struct Balloon {
+        QString title;
+        QString text;
+        int milliseconds = 0;
+    };
+    QList<Balloon> balloons;
+    QString hint;
+    int hiddenToTray = 0;
+};
+
+// The service as the connection engine reaches it: answers set per request, every request kept
+// with the virtual time it was sent at.
+class ScriptedService {
+public:
+    struct Request {
+        ServiceRequest request;
+        QList<QString> values;
+        qint64 atMs = 0;
+    };
+
+    ServicePoster poster(VirtualScheduler& scheduler) {
+        return [this, &scheduler](ServiceRequest request, const QList<QString>& values) {
+            requests.append({request, values, scheduler.elapsedMs()});
+            const auto answer = answers.find(request);
+            return answer == answers.end() ? QString() : answer->second;
+        };
+    }
+    QList<Request> sent(ServiceRequest request) const {
+        QList<Request> matching;
+        for (const Request& candidate : requests)
+            if (candidate.request == request)
+                matching.append(candidate);
+        return matching;
+    }
+
+    std::map<ServiceRequest, QString> answers;
+    QList<Request> requests;
+};
+
+// One catalogue line: scrambled host, online rate, marknum, "l2tpstatus|mode" and selector.
+inline QString catalogLine(const QString& host, const QString& marknum, const QString& l2tpstatus,
+                           const QString& mode = QStringLiteral("1"), const QString& modekey = {}) {
+    return scrambleLineAddress(host, ScrambleConstants{}) + QStringLiteral(",99%,") + marknum + u',' + l2tpstatus +
+           u'|' + mode + u',' + modekey;
+}
+
+// The main window, its panel, the emulated dial-up network and routes, and the connection
+// engine over them, with a signed-in account and a line chosen in the line box.
+class ConnectionRig {
+public:
+    explicit ConnectionRig(const QString& scenario = {}, int languageMode = language::english)
+        : dialer(scheduler, scenario), services(scenario),
+          routeTable(EmulatedRouteTable::fromScenario(scenario)), dnsConfig(EmulatedDnsConfig::fromScenario(scenario)) {
+        state.languageMode = languageMode;
+        state.accountUserName = QStringLiteral("alice");
+        state.accountPassword = QStringLiteral("secret");
+        state.accountInfoText = QStringLiteral("valid until 2027-12-15");
+        state.checkSeedA = QStringLiteral("seeda");
+        state.checkSeedB = QStringLiteral("seedb");
+        state.mainHost = QStringLiteral("127.0.0.1:8005");
+        state.publicIp = QStringLiteral("198.51.100.77");
+        state.statusReportInterval = QStringLiteral("60000");
+        state.localDnsState = QStringLiteral("1");
+        window.setText(QString(), QStringLiteral("Qovane"));
+        window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
+        window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
+        window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
+        window.setChecked(QStringLiteral("rb_lp2p"), true);
+        window.setChecked(QStringLiteral("sCheckBox1"), true);
+        dialer.setOnConnected([this](const QString& adapter, const QString& address) {
+            routeTable.addVpnAdapter(adapter, address);
+        });
+        dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
+        dns.getlocaldns();
+        engine = std::make_unique<ConnectionEngine>(ConnectionContext{
+            state, config.protocol, window, shell, localizer, scheduler, dialer, services, cleaner, panel, routes, dns,
+            service.poster(scheduler), [this] { return focusedRow; }, [this](int count) {
+                return pickIndex(count);
+            }});
+    }
+
+    // A catalogue with one region, "Lines", and the line box set to `lineName`.
+    void useCatalog(const QList<std::pair<QString, QString>>& lines, const QString& lineName) {
+        QString text = QStringLiteral("[Lines]\n");
+        for (const auto& [name, value] : lines)
+            text += name + u'=' + value + u'\n';
+        loadCatalog(state, text);
+        window.setText(QStringLiteral("AreaTxt2"), QStringLiteral("Lines"));
+        window.setText(QStringLiteral("IPAddrTxt"), lineName);
+    }
+    void useLine(const QString& value) { useCatalog({{QStringLiteral("Line 01"), value}}, QStringLiteral("Line 01")); }
+
+    // Runs the scheduler until the recorded dial state settles and the poll has seen it.
+    void connectAndSettle(int milliseconds = 3000) {
+        engine->btnConnClick();
+        scheduler.advance(milliseconds);
+    }
+
+    QString status() const { return window.text(QStringLiteral("statuslabel")); }
+
+    SessionState state;
+    AppConfig config;
+    MarkingConverter converter;
+    Localizer localizer{state.languageMode, converter};
+    RecordingControlView window;
+    RecordingShell shell;
+    VirtualScheduler scheduler;
+    EmulatedDialer dialer;
+    EmulatedDialServices services;
+    EmulatedBrowserCleaner cleaner;
+    EmulatedSettingsStore settings;
+    EmulatedHotkeyService hotkeys;
+    SessionSettings panel{{state, window, settings, hotkeys, localizer}};
+    EmulatedRouteTable routeTable;
+    EmulatedDnsConfig dnsConfig;
+    RouteEngine routes{{state, routeTable, {},
+                        [](const QString& name, QString& address) {
+                            address = name;
+                            return true;
+                        },
+                        nullptr}};
+    DnsManager dns{{state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.rasConnHandle); }, nullptr}};
+    ScriptedService service;
+    LineNodeRef focusedRow = 7;
+    std::function<int(int)> pickIndex = [](int) { return 0; };
+    std::unique_ptr<ConnectionEngine> engine;
+};
+
+} // namespace qovane::testing
