@@ -8,6 +8,7 @@
 #include "app/settings/SettingsNames.h"
 #include "app/view/ControlView.h"
 #include "app/view/ShellView.h"
+#include "dial/ConnectionEngine.h"
 #include "netcfg/DnsManager.h"
 #include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteEngine.h"
@@ -43,6 +44,8 @@ void MainLifecycle::exitPath() {
     // what else the lockout removed is not for the next start to bring back.
     if (context_.journal)
         context_.journal->clear();
+    if (context_.connection)
+        context_.connection->removeDialEntry();
     context_.shell.setTrayVisible(false);
     removeLeftoverScripts();
 }

@@ -4,6 +4,7 @@
 
 namespace qovane {
 
+class ConnectionEngine;
 class ControlView;
 class DnsManager;
 class HotkeyService;
@@ -27,6 +28,8 @@ struct LifecycleContext {
     DnsManager& dns;
     // Emptied once the exit has given everything back; none when nothing is recorded.
     NetworkJournal* journal = nullptr;
+    // Hangs up what is still connected at exit; none before the main window has one.
+    ConnectionEngine* connection = nullptr;
 };
 
 // How the main window ends: the close request that may refuse, and the exit path that gives
@@ -41,7 +44,7 @@ public:
     bool closeRequest();
 
     // FormClose, after an accepted close: remembers the selection, gives back what the session
-    // changed, removes the tray icon. Each step is guarded on its own.
+    // changed, hangs up, removes the tray icon. Each step is guarded on its own.
     void exitPath();
 
     // The About box (tray "关于" and the menu item).

@@ -39,6 +39,7 @@ void MainWindow::buildMenus() {
 
     QMenu* refresh = addMenu(bar, "O1", QStringLiteral("刷新线路"));
     addItem(refresh, "N14", QStringLiteral("刷新线路"));
+    addItem(refresh, "L2TPQ1", QStringLiteral("L2TP强制生效"), false);
 
     addItem(bar, "N15", QStringLiteral("高级设置"));
 
@@ -51,9 +52,8 @@ void MainWindow::buildMenus() {
     addItem(help, "N1", QStringLiteral("关于"), false);
 
     addItem(bar, "N20", QStringLiteral("登录查询"), false);
-    addItem(bar, "N21", QStringLiteral("L2TP强制生效"), false);
     // Triggered by the IP-change hotkey, never from the menu.
-    addItem(bar, "N22", QStringLiteral("一键换IP"), false);
+    addItem(bar, "onechangeline", QStringLiteral("一键换IP"), false);
 }
 
 void MainWindow::buildLineMenu() {

@@ -13,14 +13,6 @@
 namespace qovane {
 namespace {
 
-// A missing scenario file means the built-in defaults of every key.
-QString scenarioText(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 // Beside the machine-wide settings, which only an administrator can change.
 QString journalPath(const AppConfig& config) {
     const QString machineFile = FileSettingsStore::defaultPaths(config.platform.settingsDir).machineFile;
@@ -28,6 +20,13 @@ QString journalPath(const AppConfig& config) {
 }
 
 } // namespace
+
+QString emulationScenario(const AppConfig& config) {
+    QFile file(config.platform.emulationFile);
+    if (config.platform.emulationFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
 
 RecoveryReport NetworkAdapters::recoverLeftovers() {
     if (!journal)
@@ -43,7 +42,7 @@ NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
         adapters.journal = std::make_unique<NetworkJournal>(journalPath(config));
         return adapters;
     }
-    const QString scenario = scenarioText(config.platform.emulationFile);
+    const QString scenario = emulationScenario(config);
     adapters.routes = std::make_unique<EmulatedRouteTable>(EmulatedRouteTable::fromScenario(scenario));
     adapters.dns = std::make_unique<EmulatedDnsConfig>(EmulatedDnsConfig::fromScenario(scenario));
     return adapters;

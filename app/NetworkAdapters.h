@@ -4,6 +4,8 @@
 #include "platform/DnsConfig.h"
 #include "platform/RouteTable.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace qovane {
@@ -25,5 +27,9 @@ struct NetworkAdapters {
 };
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config);
+
+// The emulation's scenario file as text; empty (every key at its default) when none is
+// configured or it cannot be read.
+QString emulationScenario(const AppConfig& config);
 
 } // namespace qovane

@@ -50,6 +50,11 @@ struct CommandLine {
                                   QStringLiteral("Clean the browser cache and cookies on IP change (headless).")};
     QCommandLineOption lockout{QStringLiteral("lockout"),
                                QStringLiteral("Block the local network while disconnected (headless).")};
+    QCommandLineOption connect{QStringLiteral("connect"),
+                               QStringLiteral("Connect to the current line and stay connected until SIGINT or "
+                                              "SIGTERM (headless).")};
+    QCommandLineOption mode{QStringLiteral("mode"),
+                            QStringLiteral("Connection mode: 1 (PPTP) or 2 (L2TP) (headless)."), QStringLiteral("MODE")};
 };
 
 std::optional<QString> valueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
@@ -84,6 +89,7 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     headless.panel.hotkey = valueOf(parser, options.hotkey);
     headless.panel.cleanCache = parser.isSet(options.cleanCache);
     headless.panel.lockout = parser.isSet(options.lockout);
+    headless.connect = parser.isSet(options.connect);
     if (headless.userName.isEmpty()) {
         fail(QStringLiteral("--headless needs --user NAME"));
         return qovane::headlessExit::usage;
@@ -91,6 +97,14 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     if (!headless.language.isEmpty() && !QStringList{"zh", "en", "tw"}.contains(headless.language)) {
         fail(QStringLiteral("--language must be zh, en or tw"));
         return qovane::headlessExit::usage;
+    }
+    if (parser.isSet(options.mode)) {
+        const QString mode = parser.value(options.mode);
+        if (mode != QLatin1String("1") && mode != QLatin1String("2")) {
+            fail(QStringLiteral("--mode must be 1 or 2"));
+            return qovane::headlessExit::usage;
+        }
+        headless.mode = mode.toInt();
     }
     headless.password = headlessPassword(parser.isSet(options.passwordStdin));
     QTextStream out(stdout);
@@ -124,7 +138,8 @@ int main(int argc, char** argv) {
     const CommandLine options;
     parser.addOptions({options.config, options.checkConfig, options.headless, options.user, options.passwordStdin,
                        options.language, options.acceptUpdate, options.list, options.region, options.line,
-                       options.autoChange, options.redial, options.hotkey, options.cleanCache, options.lockout});
+                       options.autoChange, options.redial, options.hotkey, options.cleanCache, options.lockout,
+                       options.connect, options.mode});
     if (!parser.parse(application.arguments())) {
         fail(parser.errorText());
         return qovane::configErrorExitCode;
@@ -147,6 +162,12 @@ int main(int argc, char** argv) {
                             << (config.sourceFile.isEmpty() ? QStringLiteral("built-in defaults") : config.sourceFile)
                             << '\n';
         return 0;
+    }
+    // Dialling exists only as the emulation so far; the configuration may not pretend otherwise.
+    if (config.platform.dial == qovane::PlatformKind::Native) {
+        fail(QStringLiteral("dial=native: dialling through the system's PPP is not available in this build; use "
+                            "dial=emulated"));
+        return qovane::configErrorExitCode;
     }
     if (parser.isSet(options.headless))
         return runHeadless(parser, options, config);

@@ -1,5 +1,6 @@
 #include "app/gui/ClientGui.h"
 
+#include "app/DialAdapters.h"
 #include "app/MainLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowShell.h"
@@ -8,6 +9,7 @@
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
 #include "app/config/AppConfig.h"
+#include "app/gui/ConnectionWiring.h"
 #include "app/gui/LineBrowserWiring.h"
 #include "app/gui/SignInSession.h"
 #include "app/i18n/CaptionTable.h"
@@ -16,6 +18,7 @@
 #include "app/view/WebAddress.h"
 #include "app/view/WebPane.h"
 #include "app/view/WidgetControlView.h"
+#include "dial/ConnectionEngine.h"
 #include "lines/CatalogRefresh.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
@@ -57,10 +60,21 @@ public:
           panel_({state_, mainView_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
           routes_({state_, *network_.routes, [this] { return mainView_.currentIndex(QStringLiteral("routetype")); },
                    resolveHostIpv4, network_.journal.get()}),
-          dns_({state_, *network_.routes, *network_.dns, {}, network_.journal.get()}),
-          advanced_({state_, settings_, localizer_, [this] {
+          dns_({state_, *network_.routes, *network_.dns,
+                [this] { return dial_.dialer->clientAddress(state_.rasConnHandle); }, network_.journal.get()}),
+          advanced_({state_, settings_, localizer_,
+                     [this] {
                          dns_.restoreLocalDns();
-                     }}) {
+                     }}),
+          dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
+          connection_({state_, config_.protocol, mainView_, shell_, localizer_, scheduler_, *dial_.dialer,
+                       *dial_.services, *dial_.browserCleaner, panel_, routes_, dns_,
+                       [this](ServiceRequest request, const QList<QString>& values) {
+                           return client_.post(request, state_.mainHost, state_.languageMode, values);
+                       },
+                       [this] { return browserView_.focusedRow(); },
+                       {}}) {
+        dial_.services->enableDebugPrivilege();
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -95,9 +109,10 @@ private:
     SessionSettings panel_;
     NetworkAdapters network_;
     RouteEngine routes_;
-    // The VPN client address comes with the dialer; until then no VPN adapter is ever found.
     DnsManager dns_;
     AdvancedSettingsContext advanced_;
+    DialAdapters dial_;
+    ConnectionEngine connection_;
 };
 
 bool ClientGui::signIn() {
@@ -116,7 +131,10 @@ void ClientGui::connectMainWindow() {
     onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
-    onAction("N7", [this] { mainWindow_.close(); });
+    onAction("N7", [this] {
+        connection_.trayExit();
+        mainWindow_.close();
+    });
     for (const char* opener : {"N15", "N16"})
         onAction(opener, [this] { openAdvancedSettingsDialog(&mainWindow_, advanced_); });
     for (const char* pane : {"web1", "web2"})
@@ -127,7 +145,8 @@ void ClientGui::connectMainWindow() {
 
 int ClientGui::run() {
     MainLifecycle lifecycle(
-        {state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_, network_.journal.get()});
+        {state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_, network_.journal.get(),
+         &connection_});
     if (network_.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
@@ -138,6 +157,7 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
+    connectConnectionControls(mainWindow_, connection_);
     connectLineBrowser(mainWindow_, browser_,
                        [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
     if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))

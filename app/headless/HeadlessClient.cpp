@@ -1,5 +1,6 @@
 #include "app/headless/HeadlessClient.h"
 
+#include "app/DialAdapters.h"
 #include "app/MainLifecycle.h"
 #include "app/NetworkAdapters.h"
 #include "app/SessionSettings.h"
@@ -8,9 +9,12 @@
 #include "app/config/AppConfig.h"
 #include "app/headless/HeadlessBrowserView.h"
 #include "app/headless/HeadlessView.h"
+#include "app/headless/TerminationSignal.h"
+#include "app/i18n/CaptionTable.h"
 #include "app/i18n/LanguageSwitch.h"
 #include "app/i18n/Localizer.h"
 #include "app/util/ResolveHost.h"
+#include "dial/ConnectionEngine.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "netcfg/AdvancedSettings.h"
@@ -86,7 +90,17 @@ public:
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
           panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
           routes_({state_, *network_.routes, {}, resolveHostIpv4, network_.journal.get()}),
-          dns_({state_, *network_.routes, *network_.dns, {}, network_.journal.get()}) {
+          dns_({state_, *network_.routes, *network_.dns,
+                [this] { return dial_.dialer->clientAddress(state_.rasConnHandle); }, network_.journal.get()}),
+          dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
+          connection_({state_, config_.protocol, mainWindow_, mainWindow_, localizer_, scheduler_, *dial_.dialer,
+                       *dial_.services, *dial_.browserCleaner, panel_, routes_, dns_,
+                       [this](ServiceRequest request, const QList<QString>& values) {
+                           return client_.post(request, state_.mainHost, state_.languageMode, values);
+                       },
+                       [this] { return browserView_.focusedRow(); },
+                       {}}) {
+        dial_.services->enableDebugPrivilege();
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
@@ -106,6 +120,8 @@ public:
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
+        if (exitCode == headlessExit::signedIn && options_.connect)
+            stayConnected();
         lifecycle().exitPath();
         return exitCode;
     }
@@ -113,7 +129,7 @@ public:
 private:
     MainLifecycle lifecycle() {
         return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_, routes_, dns_,
-                              network_.journal.get()});
+                              network_.journal.get(), &connection_});
     }
     LoginOutcome signIn();
     void startUp();
@@ -121,6 +137,7 @@ private:
     void showPanelDesign();
     bool applyPanelOptions();
     void listLines();
+    void stayConnected();
 
     const AppConfig& config_;
     const HeadlessOptions& options_;
@@ -145,6 +162,8 @@ private:
     NetworkAdapters network_;
     RouteEngine routes_;
     DnsManager dns_;
+    DialAdapters dial_;
+    ConnectionEngine connection_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -213,6 +232,8 @@ void HeadlessClient::showPanelDesign() {
         keys.append(name);
     mainWindow_.setItems(QStringLiteral("shortcutname"), keys);
     mainWindow_.setCurrentIndex(QStringLiteral("shortcutname"), 0);
+    mainWindow_.setChecked(QStringLiteral("rb_lp2p"), true);
+    mainWindow_.setChecked(QStringLiteral("sCheckBox1"), true);
 }
 
 // Sets the panel as a user would, then checks and saves it the same way; settings the panel
@@ -265,6 +286,25 @@ void HeadlessClient::listLines() {
         }
     }
     out_.flush();
+}
+
+// Connects as the connect button does and keeps the session until SIGINT or SIGTERM, which end it
+// the way the tray's exit does: the session end report first, then the exit path.
+void HeadlessClient::stayConnected() {
+    mainWindow_.setText(QString(), localizer_.text(applicationTitleSimplified, applicationTitleEnglish));
+    if (options_.mode != 0) {
+        const bool pptp = options_.mode == 1;
+        mainWindow_.setChecked(QStringLiteral("rb_pptp"), pptp);
+        mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
+        pptp ? connection_.rbPptpClick() : connection_.rbLp2pClick();
+    }
+    QEventLoop untilTerminated;
+    TerminationSignal termination([this, &untilTerminated] {
+        connection_.trayExit();
+        untilTerminated.quit();
+    });
+    connection_.btnConnClick();
+    untilTerminated.exec();
 }
 
 } // namespace

@@ -35,6 +35,10 @@ struct HeadlessOptions {
     // Print every line of the catalogue.
     bool listLines = false;
     PanelOptions panel;
+    // Connection mode to choose before connecting: 1 (PPTP) or 2 (L2TP); 0 keeps the default.
+    int mode = 0;
+    // Connect to the current line and stay until SIGINT or SIGTERM, which disconnect and exit.
+    bool connect = false;
 };
 
 // Exit codes of a headless run.

@@ -98,8 +98,8 @@ TEST_F(MainWindowTest, ControlsStartInTheirDesignState) {
         {"sButton2", QStringLiteral("删除路由表")},
         {"sButton3", QStringLiteral("查看网卡")},
         {"N20", QStringLiteral("登录查询")},
-        {"N21", QStringLiteral("L2TP强制生效")},
-        {"N22", QStringLiteral("一键换IP")},
+        {"L2TPQ1", QStringLiteral("L2TP强制生效")},
+        {"onechangeline", QStringLiteral("一键换IP")},
         {"N5", QStringLiteral("连接")},
         {"N6", QStringLiteral("断开")},
         {"linenametxt", QString()},
@@ -176,12 +176,12 @@ TEST_F(MainWindowTest, OutOfSightControlsExistButAreHidden) {
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsAndHideTheUnusedOnes) {
     EXPECT_EQ(itemNames("N2Menu"), QStringList({"N11", "N3", "N4"}));
-    EXPECT_EQ(itemNames("O1Menu"), QStringList({"N14"}));
+    EXPECT_EQ(itemNames("O1Menu"), QStringList({"N14", "L2TPQ1(hidden)"}));
     EXPECT_EQ(itemNames("H1Menu"), QStringList({"V1", "A1", "N12", "N13", "N1(hidden)"}));
     QStringList bar;
     for (const QAction* action : control("mm1")->actions())
         bar << action->objectName() + (action->isVisible() ? QString() : QStringLiteral("(hidden)"));
-    EXPECT_EQ(bar, QStringList({"N2", "O1", "N15", "H1(hidden)", "N20(hidden)", "N21(hidden)", "N22(hidden)"}));
+    EXPECT_EQ(bar, QStringList({"N2", "O1", "N15", "H1(hidden)", "N20(hidden)", "onechangeline(hidden)"}));
     EXPECT_EQ(itemNames("taskmenu1"), QStringList({"N9", "N7", "N16", "N8", "N5(hidden)", "N6(hidden)"}));
 }
 

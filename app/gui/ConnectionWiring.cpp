@@ -1,0 +1,66 @@
+#include "app/gui/ConnectionWiring.h"
+
+#include "app/MainWindow.h"
+#include "dial/ConnectionEngine.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+namespace qovane {
+namespace {
+
+// Enter in the line tree connects to the focused line; the tree keeps every other key.
+class TreeEnterKey : public QObject {
+public:
+    TreeEnterKey(QTreeWidget& tree, ConnectionEngine& engine) : QObject(&tree), engine_(engine) {
+        tree.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        engine_.btnConnClick();
+        return true;
+    }
+
+private:
+    ConnectionEngine& engine_;
+};
+
+} // namespace
+
+void connectConnectionControls(MainWindow& window, ConnectionEngine& engine) {
+    const auto onButton = [&window](const char* name, auto handler) {
+        if (auto* button = window.findChild<QAbstractButton*>(QLatin1String(name)))
+            QObject::connect(button, &QAbstractButton::clicked, &window, handler);
+    };
+    const auto onAction = [&window](const char* name, auto handler) {
+        if (auto* action = window.findChild<QAction*>(QLatin1String(name)))
+            QObject::connect(action, &QAction::triggered, &window, handler);
+    };
+    const auto connect = [&engine] {
+        engine.btnConnClick();
+    };
+    const auto disconnect = [&engine] {
+        engine.btnDisconnClick();
+    };
+    onButton("btn_conn", connect);
+    onButton("btn_conn2", [&engine] { engine.btnConn2Click(); });
+    onButton("btn_disconn", disconnect);
+    onButton("rb_pptp", [&engine] { engine.rbPptpClick(); });
+    onButton("rb_lp2p", [&engine] { engine.rbLp2pClick(); });
+    onAction("N18", connect);
+    onAction("N5", connect);
+    onAction("N6", disconnect);
+    onAction("L2TPQ1", [&engine] { engine.l2tpq1Click(); });
+    QObject::connect(&window, &MainWindow::keyEnterPressed, &window, connect);
+    new TreeEnterKey(*window.lineTree(), engine);
+}
+
+} // namespace qovane

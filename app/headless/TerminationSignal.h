@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace qovane {
+
+// Turns SIGINT and SIGTERM into a call of the handler on the thread that runs the event loop,
+// so a headless session ends through the same steps as the tray's exit. One instance at a
+// time; the default actions come back when it is destroyed.
+class TerminationSignal : public QObject {
+public:
+    explicit TerminationSignal(std::function<void()> handler);
+    ~TerminationSignal() override;
+
+private:
+    std::function<void()> handler_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace qovane
