@@ -89,8 +89,10 @@ inline QString catalogLine(const QString& host, const QString& marknum, const QS
 // engine over them, with a signed-in account and a line chosen in the line box.
 class ConnectionRig {
 public:
-    explicit ConnectionRig(const QString& scenario = {}, int languageMode = language::english)
-        : dialer(scheduler, scenario), services(scenario),
+    // The engine drives `mainWindow` when given (a real window in GUI tests), else `window`.
+    explicit ConnectionRig(const QString& scenario = {}, int languageMode = language::english,
+                           ControlView* mainWindow = nullptr)
+        : view(mainWindow ? *mainWindow : window), dialer(scheduler, scenario), services(scenario),
           routeTable(EmulatedRouteTable::fromScenario(scenario)), dnsConfig(EmulatedDnsConfig::fromScenario(scenario)) {
         state.languageMode = languageMode;
         state.accountUserName = QStringLiteral("alice");
@@ -102,19 +104,21 @@ public:
         state.publicIp = QStringLiteral("198.51.100.77");
         state.statusReportInterval = QStringLiteral("60000");
         state.localDnsState = QStringLiteral("1");
-        window.setText(QString(), QStringLiteral("Qovane"));
-        window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
-        window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
-        window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
-        window.setChecked(QStringLiteral("rb_lp2p"), true);
-        window.setChecked(QStringLiteral("sCheckBox1"), true);
+        if (!mainWindow) {
+            window.setText(QString(), QStringLiteral("Qovane"));
+            window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
+            window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
+            window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
+            window.setChecked(QStringLiteral("rb_lp2p"), true);
+            window.setChecked(QStringLiteral("sCheckBox1"), true);
+        }
         dialer.setOnConnected([this](const QString& adapter, const QString& address) {
             routeTable.addVpnAdapter(adapter, address);
         });
         dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
         dns.getlocaldns();
         engine = std::make_unique<ConnectionEngine>(ConnectionContext{
-            state, config.protocol, window, shell, localizer, scheduler, dialer, services, cleaner, panel, routes, dns,
+            state, config.protocol, view, shell, localizer, scheduler, dialer, services, cleaner, panel, routes, dns,
             service.poster(scheduler), [this] { return focusedRow; }, [this](int count) {
                 return pickIndex(count);
             }});
@@ -144,6 +148,7 @@ public:
     MarkingConverter converter;
     Localizer localizer{state.languageMode, converter};
     RecordingControlView window;
+    ControlView& view;
     RecordingShell shell;
     VirtualScheduler scheduler;
     EmulatedDialer dialer;
@@ -151,7 +156,7 @@ public:
     EmulatedBrowserCleaner cleaner;
     EmulatedSettingsStore settings;
     EmulatedHotkeyService hotkeys;
-    SessionSettings panel{{state, window, settings, hotkeys, localizer}};
+    SessionSettings panel{{state, view, settings, hotkeys, localizer}};
     EmulatedRouteTable routeTable;
     EmulatedDnsConfig dnsConfig;
     RouteEngine routes{{state, routeTable, {},

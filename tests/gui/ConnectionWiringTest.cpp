@@ -1,0 +1,87 @@
+#include "tests/support/QtPrinters.h"
+
+#include "tests/engine/ConnectionRig.h"
+
+#include "app/MainWindow.h"
+#include "app/gui/ConnectionWiring.h"
+#include "app/view/WidgetControlView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+using testing::catalogLine;
+using testing::ConnectionRig;
+
+// The real main window, its controls wired to an engine over the emulated dial-up network.
+class ConnectionWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadCatalog(rig.state, QStringLiteral("[Lines]\nLine 01=") + catalogLine("203.0.113.10", "1", "2") + u'\n');
+        view.setItems(QStringLiteral("AreaTxt2"), {QStringLiteral("Lines")});
+        view.setCurrentIndex(QStringLiteral("AreaTxt2"), 0);
+        view.setItems(QStringLiteral("IPAddrTxt"), {QStringLiteral("Line 01")});
+        view.setCurrentIndex(QStringLiteral("IPAddrTxt"), 0);
+        connectConnectionControls(window, *rig.engine);
+        window.show();
+    }
+
+    template <typename T>
+    T* control(const char* name) {
+        return window.findChild<T*>(QLatin1String(name));
+    }
+    bool dialling() const { return rig.dialer.connections().size() == 1; }
+    void disconnect() {
+        control<QPushButton>("btn_disconn")->click();
+        ASSERT_FALSE(dialling());
+    }
+
+    MainWindow window;
+    WidgetControlView view{&window};
+    ConnectionRig rig{QString(), language::english, &view};
+};
+
+TEST_F(ConnectionWiringTest, TheButtonsConnectAndDisconnect) {
+    control<QPushButton>("btn_conn")->click();
+    EXPECT_TRUE(dialling());
+    EXPECT_FALSE(control<QPushButton>("btn_conn")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("btn_disconn")->isEnabled());
+    EXPECT_FALSE(control<QRadioButton>("rb_pptp")->isEnabled());
+    EXPECT_EQ(control<QLabel>("statuslabel")->text(), "Connecting...");
+
+    disconnect();
+    EXPECT_TRUE(control<QPushButton>("btn_conn")->isEnabled());
+    EXPECT_EQ(control<QLabel>("statuslabel")->text(), "Disconected");
+}
+
+TEST_F(ConnectionWiringTest, EnterAndTheLineMenuConnectToo) {
+    QTest::keyClick(window.lineTree(), Qt::Key_Return);
+    EXPECT_TRUE(dialling()) << "Enter in the line tree";
+    disconnect();
+
+    control<QAction>("N18")->trigger();
+    EXPECT_TRUE(dialling()) << "the line menu";
+    disconnect();
+
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(dialling()) << "Enter in the window itself";
+}
+
+TEST_F(ConnectionWiringTest, TheRadioButtonsNameTheMode) {
+    control<QRadioButton>("rb_pptp")->click();
+    EXPECT_EQ(control<QLabel>("protocollabel")->text(), "Protocol: Mode one");
+    control<QRadioButton>("rb_lp2p")->click();
+    EXPECT_EQ(control<QLabel>("protocollabel")->text(), "Protocol: Mode two");
+}
+
+} // namespace
+} // namespace qovane
