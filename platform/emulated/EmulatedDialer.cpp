@@ -8,6 +8,8 @@
 namespace qovane {
 namespace {
 
+static_assert(std::atomic<DialState>::is_always_lock_free);
+
 constexpr quint32 invalidHandle = 6;
 constexpr quint32 invalidName = 123;
 constexpr quint32 alreadyExists = 183;
@@ -215,13 +217,11 @@ void EmulatedDialer::end(DialHandle handle, DialProgress progress, quint32 error
 }
 
 void EmulatedDialer::record(DialProgress progress, quint32 error) {
-    const std::lock_guard lock(m_stateMutex);
-    m_state = {progress, error};
+    m_state.store({progress, error});
 }
 
 DialState EmulatedDialer::dialState() const {
-    const std::lock_guard lock(m_stateMutex);
-    return m_state;
+    return m_state.load();
 }
 
 std::optional<DialProgress> EmulatedDialer::connectionStatus(DialHandle handle) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <atomic>
 
 namespace qovane {
 
@@ -69,8 +69,9 @@ private:
     // Scheduled steps outlive the dialer when the scheduler does; they check this first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
-    mutable std::mutex m_stateMutex;
-    DialState m_state;
+    // Written by the dial's steps, read by the interface's timers without a lock, as the
+    // system's notifier record is.
+    std::atomic<DialState> m_state{DialState{}};
 };
 
 } // namespace qovane
