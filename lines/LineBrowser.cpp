@@ -227,6 +227,23 @@ void LineBrowser::sortRows() {
         context_.view.focusRow(focused);
 }
 
+void LineBrowser::setSortOrder(int column, bool descending) {
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    context_.view.setSortIndicator(sortColumn_, sortDescending_);
+}
+
+bool LineBrowser::recordLatency(LineNodeRef id, const QString& delay, bool lost) {
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [id](const LineRow& row) { return row.id == id; });
+    if (found == rows_.end())
+        return false;
+    found->record.delay = delay;
+    if (lost)
+        ++found->record.losttimes;
+    context_.view.updateRow(*found);
+    return true;
+}
+
 void LineBrowser::copyLineName() {
     context_.clipboard.setText(context_.mainWindow.text(lineBox));
 }

@@ -58,6 +58,11 @@ public:
     bool sortDescending() const { return sortDescending_; }
     // Re-sorts the rows with the header's column and direction (latency tests do after a pass).
     void sortRows();
+    // Sets the header's column and direction without sorting.
+    void setSortOrder(int column, bool descending);
+    // A latency result for a row: its new delay text, and for a request without reply one more
+    // lost time. False, changing nothing, when the row no longer exists.
+    bool recordLatency(LineNodeRef id, const QString& delay, bool lost);
 
 private:
     bool busy();

@@ -24,6 +24,9 @@ public:
     virtual LineNodeRef focusedRow() const = 0;
     virtual void focusRow(LineNodeRef row) = 0;
     virtual void setSortIndicator(int column, bool descending) = 0;
+    // Shows new texts of a row that is already shown, where it is, keeping the focus. Views that
+    // show rows only through showRows may leave it: the next sort or rebuild shows the texts.
+    virtual void updateRow(const LineRow& row) { (void)row; }
 };
 
 } // namespace qovane

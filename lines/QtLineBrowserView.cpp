@@ -98,6 +98,18 @@ void QtLineBrowserView::setSortIndicator(int column, bool descending) {
     tree_.header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void QtLineBrowserView::updateRow(const LineRow& row) {
+    for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree_.topLevelItem(i);
+        if (item->data(0, rowIdRole).value<LineNodeRef>() != row.id)
+            continue;
+        item->setText(delayColumn, row.record.delay);
+        item->setData(0, delayRole, row.record.delay);
+        paintRow(item, item == tree_.currentItem());
+        return;
+    }
+}
+
 void QtLineBrowserView::paintRow(QTreeWidgetItem* item, bool focused) const {
     const QColor band = bandColour(delayBand(item->data(0, delayRole).toString()));
     const QColor fill = band.isValid() ? band : focused ? QColor(100, 200, 255) : QColor();

@@ -21,6 +21,7 @@ public:
     LineNodeRef focusedRow() const override;
     void focusRow(LineNodeRef row) override;
     void setSortIndicator(int column, bool descending) override;
+    void updateRow(const LineRow& row) override;
 
 private:
     void paintRow(QTreeWidgetItem* item, bool focused) const;

@@ -1,0 +1,90 @@
+#include "tests/netns/NetworkNamespace.h"
+#include "tests/netns/TunEchoResponder.h"
+#include "tests/support/FakeConverters.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingControlView.h"
+#include "tests/support/RowsView.h"
+
+#include "app/SessionState.h"
+#include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "app/util/Scramble.h"
+#include "lines/LatencyTester.h"
+#include "lines/LineBrowser.h"
+#include "lines/LineCatalog.h"
+#include "lines/ThreadedLatencyWorkers.h"
+#include "platform/emulated/EmulatedSettingsStore.h"
+#include "platform/emulated/RecordingClipboard.h"
+#include "platform/linux/LinuxEchoService.h"
+#include "platform/qt/QtScheduler.h"
+
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+namespace qovane {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString entry(const char* name, const char* host) {
+    return QString::fromLatin1(name) + QLatin1Char('=') +
+           scrambleLineAddress(QString::fromLatin1(host), ScrambleConstants{}) + QStringLiteral(",99%,1,1|1,\n");
+}
+
+// The batch test as the program runs it - producer thread, measuring pool, queued results, the
+// real event loop - against far hosts answering in 100 ms, in 1 ms, and never.
+TEST(LatencyPassTest, EachPassShowsTheHostsDelaysAndCountsTheLostReplies) {
+    NetworkNamespace::run([](NetworkNamespace& net) {
+        ASSERT_TRUE(net.isolated());
+        std::unique_ptr<TunEchoResponder> far;
+        try {
+            far = std::make_unique<TunEchoResponder>("far0");
+        } catch (const std::runtime_error& error) {
+            GTEST_SKIP() << "needs TUN devices: " << error.what();
+        }
+        ASSERT_TRUE(net.ip({"addr", "add", "203.0.113.1/24", "dev", "far0"}));
+        ASSERT_TRUE(net.ip({"link", "set", "far0", "up"}));
+        far->answer(QStringLiteral("203.0.113.10"), 100ms);
+        far->answer(QStringLiteral("203.0.113.11"), 1ms);
+
+        SessionState state;
+        loadCatalog(state, QStringLiteral("[far]\n") + entry("slow", "203.0.113.10") + entry("fast", "203.0.113.11") +
+                               entry("silent", "203.0.113.12"));
+        AppConfig config;
+        testing::RecordingControlView window;
+        testing::RowsView view;
+        EmulatedSettingsStore settings;
+        RecordingClipboard clipboard;
+        testing::PlainConverter converter;
+        Localizer localizer(state.languageMode, converter);
+        LineBrowser browser({state, config, window, view, settings, clipboard, localizer});
+        browser.restoreLineSelection();
+        browser.regionClick(0);
+
+        QtScheduler scheduler;
+        LinuxEchoService echo;
+        ThreadedLatencyWorkers workers;
+        LatencyTester tester({state, window, browser, scheduler, echo, workers, localizer});
+        for (int pass = 1; pass <= 2; ++pass) {
+            QEventLoop loop;
+            bool finished = false;
+            tester.measureOnce([&] {
+                finished = true;
+                loop.quit();
+            });
+            if (!finished)
+                loop.exec();
+            ASSERT_EQ(view.names(), QStringList({"fast", "slow", "silent"})) << "pass " << pass;
+            const int slow = view.record(QStringLiteral("slow"))->delay.toInt();
+            EXPECT_TRUE(slow >= 89 && slow <= 91) << "90 % of 100 ms, measured " << slow;
+            EXPECT_EQ(view.record(QStringLiteral("fast"))->delay, QStringLiteral("0"));
+            EXPECT_EQ(view.record(QStringLiteral("silent"))->delay, QStringLiteral("禁ping"));
+            EXPECT_EQ(view.record(QStringLiteral("silent"))->losttimes, pass);
+            EXPECT_EQ(view.record(QStringLiteral("slow"))->losttimes, 0);
+        }
+    });
+}
+
+} // namespace
+} // namespace qovane
