@@ -11,10 +11,18 @@
 
 #include <latch>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 namespace qovane {
+
+// For test names and failure messages (outside the unnamed namespace, where GoogleTest finds it).
+void PrintTo(LinuxEchoService::SocketKind kind, std::ostream* out) {
+    using Kind = LinuxEchoService::SocketKind;
+    *out << (kind == Kind::Datagram ? "datagram" : kind == Kind::Raw ? "raw" : "automatic");
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,7 +203,7 @@ TEST(EchoSocketChoiceTest, AutomaticFallsBackToRawWhereDatagramSocketsAreClosed)
             LinuxEchoService service(c.kind);
             EXPECT_EQ(service.echo(QString::fromLatin1(NetworkNamespace::lanGateway), 56, 64, 1000).has_value(),
                       c.answered)
-                << "admitted " << c.admitted << ", kind " << int(c.kind);
+                << "admitted " << c.admitted << ", " << ::testing::PrintToString(c.kind);
         }
     });
 }
