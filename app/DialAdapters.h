@@ -14,7 +14,8 @@ class Scheduler;
 
 // The dial-up networking, the services around it and the browser cleaning the connection
 // engine uses. Only the emulation exists for dialling; its lines bring their VPN adapter into
-// the emulated route table as real tunnels do.
+// the emulated route table as real tunnels do. The desktop user's browsers are cleaned only
+// with the native network.
 struct DialAdapters {
     std::unique_ptr<Dialer> dialer;
     std::unique_ptr<DialServices> services;

@@ -236,8 +236,9 @@ void SessionSettings::mirrorAutoChangeIp() {
         context_.state.autoChangeIpInterval = context_.mainWindow.text(kAclTimeEdit);
 }
 
-// Whether the key was free is not reported: the setting stays on, and the hotkey simply does
-// nothing until the key can be had at the next load or save.
+// A key another program holds is told in the status line, so the user can choose another one
+// rather than wait for presses that never arrive; the setting stays on, and the key is tried
+// again at the next load or save.
 void SessionSettings::mirrorHotkey(const QString& keyName) {
     SessionState& state = context_.state;
     if (!context_.mainWindow.isChecked(kHotkeyCheckBox)) {
@@ -251,7 +252,15 @@ void SessionSettings::mirrorHotkey(const QString& keyName) {
     if (!isHotkeyName(keyName))
         return;
     state.hotkeyId = kHotkeyId;
-    context_.hotkeys.registerHotkey(state.hotkeyId, keyName);
+    if (context_.hotkeys.registerHotkey(state.hotkeyId, keyName))
+        return;
+    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.mainWindow.setText(
+        QStringLiteral("statuslabel"),
+        context_.localizer
+            .text(QStringLiteral("热键%1已被其他程序占用，请换一个热键"),
+                  QStringLiteral("The hotkey %1 is taken by another program, please choose another one"))
+            .arg(keyName));
 }
 
 void SessionSettings::mirrorCacheClean() {

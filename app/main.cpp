@@ -53,8 +53,8 @@ struct CommandLine {
     QCommandLineOption connect{QStringLiteral("connect"),
                                QStringLiteral("Connect to the current line and stay connected until SIGINT or "
                                               "SIGTERM (headless).")};
-    QCommandLineOption mode{QStringLiteral("mode"),
-                            QStringLiteral("Connection mode: 1 (PPTP) or 2 (L2TP) (headless)."), QStringLiteral("MODE")};
+    QCommandLineOption mode{QStringLiteral("mode"), QStringLiteral("Connection mode: 1 (PPTP) or 2 (L2TP) (headless)."),
+                            QStringLiteral("MODE")};
 };
 
 std::optional<QString> valueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {

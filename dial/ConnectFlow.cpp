@@ -58,7 +58,8 @@ void ConnectionEngine::connectFlow(Flow flow) {
     context_.routes.preparePreDialRoutes(target.host);
 
     const Localizer& localizer = context_.localizer;
-    window.setText(QStringLiteral("StatusBar1_0"), localizer.text(QStringLiteral("正在建立连接"), QStringLiteral("Connecting....")));
+    window.setText(QStringLiteral("StatusBar1_0"),
+                   localizer.text(QStringLiteral("正在建立连接"), QStringLiteral("Connecting....")));
     status(QStringLiteral("正在建立连接"), QStringLiteral("Connecting..."));
     window.setText(QStringLiteral("linelabel"), localizer.text(QStringLiteral("连接线路："), QStringLiteral("Line:")) +
                                                     window.text(QStringLiteral("IPAddrTxt")));
@@ -67,25 +68,25 @@ void ConnectionEngine::connectFlow(Flow flow) {
     // without preparing for it.
     if ((window.isChecked(QStringLiteral("rb_lp2p")) && protocolCode == 1) || protocolCode == 3) {
         if (!preparation_.prepareL2tp()) {
-            window.showMessage(MessageKind::Notice,
-                               localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
-                                              QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
+            window.showMessage(
+                MessageKind::Notice,
+                localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
+                               QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
             btnDisconnClick();
             return;
         }
     }
     const DialProtocol protocol =
         (window.isChecked(QStringLiteral("rb_pptp")) && protocolCode == 1) || protocolCode == 2 ? DialProtocol::Pptp
-                                                                                               : DialProtocol::L2tp;
+                                                                                                : DialProtocol::L2tp;
     const QString checkCode = makeCheckCode({state.checkSeedA, state.checkSeedB}, context_.protocol);
     state.dialServerAddress = target.host;
     state.dialMarknum = target.marknum;
     if (!obtainCredentials(checkCode))
         return;
     state.dialEntryName = dialEntryNameAt(context_.scheduler.now());
-    state.sessionUniqueId = sessionUniqueIdAt(context_.scheduler.now(), [] {
-        return int(QRandomGenerator::global()->bounded(10));
-    });
+    state.sessionUniqueId =
+        sessionUniqueIdAt(context_.scheduler.now(), [] { return int(QRandomGenerator::global()->bounded(10)); });
     if (!startDial(protocol))
         return;
     if (flow == Flow::User)

@@ -9,13 +9,16 @@
 namespace qovane {
 
 ConnectionEngine::ConnectionEngine(ConnectionContext context)
-    : context_(std::move(context)),
-      preparation_({context_.state, context_.dialer, context_.dialServices, context_.scheduler, context_.mainWindow,
-                    context_.localizer}),
+    : context_(std::move(context)), preparation_({context_.state, context_.dialer, context_.dialServices,
+                                                  context_.scheduler, context_.mainWindow, context_.localizer}),
       reporter_({context_.state, context_.protocol, context_.mainWindow, context_.localizer, context_.scheduler,
-                 context_.dialer, context_.post, [this] { btnDisconnClick(); }}) {
+                 context_.dialer, context_.post, [this] {
+                     btnDisconnClick();
+                 }}) {
     if (!context_.randomIndex)
-        context_.randomIndex = [](int count) { return int(QRandomGenerator::global()->bounded(count)); };
+        context_.randomIndex = [](int count) {
+            return int(QRandomGenerator::global()->bounded(count));
+        };
     Scheduler& scheduler = context_.scheduler;
     dialupstatus_ = scheduler.createTimer(dialupstatusMs, [this] { guarded([this] { dialupstatusTimer(); }); });
     dialupcheck_ = scheduler.createTimer(dialupcheckMs, [this] { guarded([this] { dialupcheckTimer(); }); });
@@ -50,8 +53,12 @@ void ConnectionEngine::btnConnClick() {
     guarded([this] { connectFlow(Flow::User); });
 }
 
+// Rotation moves on at its next tick or restart, so a data error ends this change quietly.
 void ConnectionEngine::btnConn2Click() {
-    guarded([this] { connectFlow(Flow::Rotation); });
+    try {
+        connectFlow(Flow::Rotation);
+    } catch (const FlowError&) {
+    }
 }
 
 void ConnectionEngine::btnDisconnClick() {
@@ -63,13 +70,15 @@ void ConnectionEngine::btnDisconn2Click() {
 }
 
 void ConnectionEngine::rbPptpClick() {
-    context_.mainWindow.setText(QStringLiteral("protocollabel"),
-                                context_.localizer.text(QStringLiteral("模式: 模式一"), QStringLiteral("Protocol: Mode one")));
+    context_.mainWindow.setText(
+        QStringLiteral("protocollabel"),
+        context_.localizer.text(QStringLiteral("模式: 模式一"), QStringLiteral("Protocol: Mode one")));
 }
 
 void ConnectionEngine::rbLp2pClick() {
-    context_.mainWindow.setText(QStringLiteral("protocollabel"),
-                                context_.localizer.text(QStringLiteral("模式: 模式二"), QStringLiteral("Protocol: Mode two")));
+    context_.mainWindow.setText(
+        QStringLiteral("protocollabel"),
+        context_.localizer.text(QStringLiteral("模式: 模式二"), QStringLiteral("Protocol: Mode two")));
 }
 
 void ConnectionEngine::l2tpq1Click() {

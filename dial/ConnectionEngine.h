@@ -61,7 +61,8 @@ public:
 
     // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
     void btnConnClick();
-    // IP rotation's connect: no cache cleaning, the rotation timer left alone.
+    // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
+    // shown.
     void btnConn2Click();
     void btnDisconnClick();
     // IP rotation's disconnect: the rotation timer keeps running.

@@ -121,12 +121,14 @@ void ConnectionEngine::timer2Timer() {
     const SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
     const QString balloonText = localizer.text(QStringLiteral("用户名:"), QStringLiteral("UserName:")) +
-                                state.accountUserName + u'\n' + localizer.text(state.accountInfoText, state.accountInfoText);
+                                state.accountUserName + u'\n' +
+                                localizer.text(state.accountInfoText, state.accountInfoText);
     if (!recordedConnected())
         return;
     ControlView& window = context_.mainWindow;
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
-    window.setText(QStringLiteral("StatusBar1_0"), localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
+    window.setText(QStringLiteral("StatusBar1_0"),
+                   localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
     if (flag::isOn(state.minimizeAfterConnect))
         context_.shell.hideToTray();
     const QString caption = window.text(QString());

@@ -17,9 +17,9 @@ const QString paragraphBreak = QStringLiteral("\r\n\r\n");
 
 // Restarted in this order after the service host is ended, so the dial-up service reads its
 // parameters again.
-const QStringList dialServiceNames = {QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),
-                                      QStringLiteral("RasMan"),   QStringLiteral("Dhcp"),
-                                      QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
+const QStringList dialServiceNames = {
+    QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
+    QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
 
 } // namespace
 
@@ -75,14 +75,16 @@ bool DialPreparation::prepareL2tp() {
     const Localizer& localizer = context_.localizer;
     context_.mainWindow.showMessage(
         MessageKind::Notice,
-        localizer.text(QStringLiteral("1、此台电脑是第一次使用模式二，点击确定后将自动进行必要的参数设置，请稍等10秒左右") +
-                           paragraphBreak + QStringLiteral("2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"),
-                       QStringLiteral("1、Setting L2TP parameters, please wait for 10 seconds") + paragraphBreak +
-                           QStringLiteral("2、If there is a special problem, please restart your computer")));
+        localizer.text(
+            QStringLiteral("1、此台电脑是第一次使用模式二，点击确定后将自动进行必要的参数设置，请稍等10秒左右") +
+                paragraphBreak + QStringLiteral("2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"),
+            QStringLiteral("1、Setting L2TP parameters, please wait for 10 seconds") + paragraphBreak +
+                QStringLiteral("2、If there is a special problem, please restart your computer")));
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(QStringLiteral("statuslabel"),
-                                localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
-                                               QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")));
+    context_.mainWindow.setText(
+        QStringLiteral("statuslabel"),
+        localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
+                       QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")));
     restartDialServices();
     return true;
 }
@@ -115,8 +117,8 @@ void DialPreparation::restartDialServices() {
 
 void DialPreparation::l2tpq1Click() {
     const Localizer& localizer = context_.localizer;
-    if (!context_.mainWindow.askYesNo(
-            localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"), QStringLiteral("Will force L2TP settings ?"))))
+    if (!context_.mainWindow.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
+                                                     QStringLiteral("Will force L2TP settings ?"))))
         return;
     restartDialServices();
     context_.mainWindow.showMessage(

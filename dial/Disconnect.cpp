@@ -18,7 +18,8 @@ void ConnectionEngine::disconnect(Flow flow) {
     restoreIdleControls();
     window.setEnabled(QStringLiteral("com_game"), true);
     window.setEnabled(QStringLiteral("btn_zz"), true);
-    window.setText(QStringLiteral("StatusBar1_0"), localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
+    window.setText(QStringLiteral("StatusBar1_0"),
+                   localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
     status(QStringLiteral("连接已经断开"), QStringLiteral("Disconected"));
     window.setTextColor(QStringLiteral("linelabel"), TextColor::Normal);
     window.setTextColor(QStringLiteral("datalabel"), TextColor::Normal);

@@ -86,8 +86,8 @@ QList<DialTarget> groupCandidates(const LineCatalog& catalog, const QString& mod
                     continue;
                 // Joined and cut again the way the service's own lists are, so a member with an
                 // empty field reads the same as it would anywhere else.
-                const QStringList parts = splitText(line->ip + u',' + line->marknum + u',' + line->l2tpstatus,
-                                                    QStringLiteral(","), 5);
+                const QStringList parts =
+                    splitText(line->ip + u',' + line->marknum + u',' + line->l2tpstatus, QStringLiteral(","), 5);
                 candidates.append({parts.at(0), parts.at(1), parts.at(2)});
             }
         }

@@ -51,11 +51,11 @@ bool OnlineStatusReporter::reportOnlineStatus() {
 
     const DialStatistics traffic = dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
     const qint64 onlineMs = state.connectStartTime.msecsTo(context_.scheduler.now());
-    const QString answer = context_.post(
-        ServiceRequest::OnlineStatusReport,
-        {state.dialServerAddress, state.publicIp, dialer.clientAddress(state.rasConnHandle), state.sessionUniqueId,
-         state.accountUserName, QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
-         QString::number(onlineMs)});
+    const QString answer =
+        context_.post(ServiceRequest::OnlineStatusReport,
+                      {state.dialServerAddress, state.publicIp, dialer.clientAddress(state.rasConnHandle),
+                       state.sessionUniqueId, state.accountUserName, QString::number(traffic.bytesSent),
+                       QString::number(traffic.bytesReceived), QString::number(onlineMs)});
     context_.mainWindow.processPendingEvents();
     if (answer.isEmpty())
         return false;

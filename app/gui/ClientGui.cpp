@@ -1,6 +1,7 @@
 #include "app/gui/ClientGui.h"
 
 #include "app/DialAdapters.h"
+#include "app/HotkeyAdapter.h"
 #include "app/MainLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowShell.h"
@@ -27,7 +28,6 @@
 #include "netcfg/AdvancedSettingsDialog.h"
 #include "netcfg/DnsManager.h"
 #include "netcfg/RouteEngine.h"
-#include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/KeychainSecretProtector.h"
 #include "platform/linux/LinuxMachineIdentity.h"
@@ -39,6 +39,7 @@
 #include "service/AccountFormContext.h"
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
+#include "supervise/IpRotation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +58,8 @@ public:
                                                                            machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
-          panel_({state_, mainView_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
+          hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
+          network_(makeNetworkAdapters(config)),
           routes_({state_, *network_.routes, [this] { return mainView_.currentIndex(QStringLiteral("routetype")); },
                    resolveHostIpv4, network_.journal.get()}),
           dns_({state_, *network_.routes, *network_.dns,
@@ -67,14 +69,27 @@ public:
                          dns_.restoreLocalDns();
                      }}),
           dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
-          connection_({state_, config_.protocol, mainView_, shell_, localizer_, scheduler_, *dial_.dialer,
-                       *dial_.services, *dial_.browserCleaner, panel_, routes_, dns_,
+          connection_({state_,
+                       config_.protocol,
+                       mainView_,
+                       shell_,
+                       localizer_,
+                       scheduler_,
+                       *dial_.dialer,
+                       *dial_.services,
+                       *dial_.browserCleaner,
+                       panel_,
+                       routes_,
+                       dns_,
                        [this](ServiceRequest request, const QList<QString>& values) {
                            return client_.post(request, state_.mainHost, state_.languageMode, values);
                        },
                        [this] { return browserView_.focusedRow(); },
-                       {}}) {
+                       {}}),
+          rotation_(
+              {state_, mainView_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_, browserView_}) {
         dial_.services->enableDebugPrivilege();
+        hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -104,8 +119,7 @@ private:
     DesktopClipboard clipboard_;
     QtLineBrowserView browserView_;
     LineBrowser browser_;
-    // Global hotkeys arrive with the X11 adapter; until then registrations are only recorded.
-    EmulatedHotkeyService hotkeys_;
+    std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     NetworkAdapters network_;
     RouteEngine routes_;
@@ -113,6 +127,7 @@ private:
     AdvancedSettingsContext advanced_;
     DialAdapters dial_;
     ConnectionEngine connection_;
+    IpRotation rotation_;
 };
 
 bool ClientGui::signIn() {
@@ -131,6 +146,7 @@ void ClientGui::connectMainWindow() {
     onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
+    onAction("onechangeline", [this] { rotation_.onechangelineClick(); });
     onAction("N7", [this] {
         connection_.trayExit();
         mainWindow_.close();
@@ -144,9 +160,8 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
-    MainLifecycle lifecycle(
-        {state_, mainView_, shell_, localizer_, settings_, panel_, hotkeys_, routes_, dns_, network_.journal.get(),
-         &connection_});
+    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, *hotkeys_, routes_, dns_,
+                             network_.journal.get(), &connection_});
     if (network_.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {

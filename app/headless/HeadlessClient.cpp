@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessClient.h"
 
 #include "app/DialAdapters.h"
+#include "app/HotkeyAdapter.h"
 #include "app/MainLifecycle.h"
 #include "app/NetworkAdapters.h"
 #include "app/SessionSettings.h"
@@ -20,7 +21,6 @@
 #include "netcfg/AdvancedSettings.h"
 #include "netcfg/DnsManager.h"
 #include "netcfg/RouteEngine.h"
-#include "platform/emulated/EmulatedHotkeyService.h"
 #include "platform/emulated/RecordingClipboard.h"
 #include "platform/emulated/RecordingUrlOpener.h"
 #include "platform/linux/FileSettingsStore.h"
@@ -32,6 +32,7 @@
 #include "service/LoginWindowActions.h"
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
+#include "supervise/IpRotation.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -88,19 +89,33 @@ public:
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
           reminder_(state_, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
-          panel_({state_, mainWindow_, settings_, hotkeys_, localizer_}), network_(makeNetworkAdapters(config)),
+          hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
+          network_(makeNetworkAdapters(config)),
           routes_({state_, *network_.routes, {}, resolveHostIpv4, network_.journal.get()}),
           dns_({state_, *network_.routes, *network_.dns,
                 [this] { return dial_.dialer->clientAddress(state_.rasConnHandle); }, network_.journal.get()}),
           dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
-          connection_({state_, config_.protocol, mainWindow_, mainWindow_, localizer_, scheduler_, *dial_.dialer,
-                       *dial_.services, *dial_.browserCleaner, panel_, routes_, dns_,
+          connection_({state_,
+                       config_.protocol,
+                       mainWindow_,
+                       mainWindow_,
+                       localizer_,
+                       scheduler_,
+                       *dial_.dialer,
+                       *dial_.services,
+                       *dial_.browserCleaner,
+                       panel_,
+                       routes_,
+                       dns_,
                        [this](ServiceRequest request, const QList<QString>& values) {
                            return client_.post(request, state_.mainHost, state_.languageMode, values);
                        },
                        [this] { return browserView_.focusedRow(); },
-                       {}}) {
+                       {}}),
+          rotation_({state_, mainWindow_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_,
+                     browserView_}) {
         dial_.services->enableDebugPrivilege();
+        hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
@@ -128,7 +143,7 @@ public:
 
 private:
     MainLifecycle lifecycle() {
-        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, hotkeys_, routes_, dns_,
+        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, *hotkeys_, routes_, dns_,
                               network_.journal.get(), &connection_});
     }
     LoginOutcome signIn();
@@ -157,13 +172,14 @@ private:
     HeadlessLoginActions actions_;
     VersionReminder reminder_;
     LineBrowser browser_;
-    EmulatedHotkeyService hotkeys_;
+    std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     NetworkAdapters network_;
     RouteEngine routes_;
     DnsManager dns_;
     DialAdapters dial_;
     ConnectionEngine connection_;
+    IpRotation rotation_;
 };
 
 LoginOutcome HeadlessClient::signIn() {

@@ -27,8 +27,9 @@ EmulatedDialServices::EmulatedDialServices(const QString& scenarioIni) {
     else if (!value.isEmpty())
         prohibitIpSec_ = {ProhibitIpSecValue::Kind::OtherType, 0};
 
-    processes_ = {{{4, QStringLiteral("System")}, {}},
-                  {{612, QStringLiteral("svchost.exe")}, QStringLiteral("C:\\Windows\\system32\\svchost.exe -k DcomLaunch")}};
+    processes_ = {
+        {{4, QStringLiteral("System")}, {}},
+        {{612, QStringLiteral("svchost.exe")}, QStringLiteral("C:\\Windows\\system32\\svchost.exe -k DcomLaunch")}};
     if (sectionValue(ini, QStringLiteral("netsvc_host"), QStringLiteral("yes")) == QLatin1String("yes"))
         processes_.push_back({{1048, QStringLiteral("SvcHost.exe")},
                               QStringLiteral("C:\\Windows\\System32\\svchost.exe -k netsvcs -p")});

@@ -6,10 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <atomic>
 
 namespace qovane {
 

@@ -21,10 +21,10 @@ using testing::ServiceProcess;
 // stays until it is told to end, with its printed lines read as they come.
 class ConnectedClient {
 public:
-    ConnectedClient(const ServiceProcess& service, const QString& user, const QByteArray& password,
-                    const QString& line) {
-        const QString folder = service.folder() + QStringLiteral("/") + user + QStringLiteral("-") +
-                               QString::number(++instances_);
+    ConnectedClient(const ServiceProcess& service, const QString& user, const QByteArray& password, const QString& line,
+                    const QStringList& extraArguments = {}) {
+        const QString folder =
+            service.folder() + QStringLiteral("/") + user + QStringLiteral("-") + QString::number(++instances_);
         QFile scenario(folder + QStringLiteral(".scenario"));
         scenario.open(QIODevice::WriteOnly);
         scenario.write("[default]\ndelay_ms=500\n[dial_services]\nprohibit_ipsec=1\n");
@@ -34,11 +34,20 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QOVANE_PASSWORD"));
         process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(QOVANE_BINARY),
-                       {QStringLiteral("--headless"), QStringLiteral("--config"), config, QStringLiteral("--user"),
-                        user, QStringLiteral("--password-stdin"), QStringLiteral("--language"), QStringLiteral("en"),
-                        QStringLiteral("--region"), QStringLiteral("香港"), QStringLiteral("--line"), line,
-                        QStringLiteral("--connect")});
+        const QStringList arguments{QStringLiteral("--headless"),
+                                    QStringLiteral("--config"),
+                                    config,
+                                    QStringLiteral("--user"),
+                                    user,
+                                    QStringLiteral("--password-stdin"),
+                                    QStringLiteral("--language"),
+                                    QStringLiteral("en"),
+                                    QStringLiteral("--region"),
+                                    QStringLiteral("香港"),
+                                    QStringLiteral("--line"),
+                                    line,
+                                    QStringLiteral("--connect")};
+        process_.start(QStringLiteral(QOVANE_BINARY), arguments + extraArguments);
         process_.write(password + '\n');
         process_.closeWriteChannel();
     }
@@ -49,10 +58,11 @@ public:
         }
     }
 
-    // Reads until a printed line equals `line`; false after the timeout.
-    bool waitForLine(const QString& line, int timeoutMs = 20000) {
+    // Reads until a line printed after the first `from` characters equals `line`; false after
+    // the timeout.
+    bool waitForLine(const QString& line, int timeoutMs = 20000, qsizetype from = 0) {
         const QDeadlineTimer deadline(timeoutMs);
-        while (!output_.split(u'\n').contains(line)) {
+        while (!output_.mid(from).split(u'\n').contains(line)) {
             if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
                 return false;
             process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
@@ -70,6 +80,8 @@ public:
     }
 
     const QString& output() const { return output_; }
+    // Where the next printed line will start.
+    qsizetype mark() const { return output_.size(); }
 
 private:
     static inline int instances_ = 0;
@@ -141,8 +153,9 @@ TEST_F(HeadlessConnectTest, FailingLinesShowTheirMessages) {
     ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
     scenario.write("[default]\ndelay_ms=300\n[host 127.0.1.2]\noutcome=fail\nerror=691\n");
     scenario.close();
-    const QString config = service.writeClientConfiguration(
-        QStringLiteral("[platform]\nsettings_dir=%1/failing\nemulation=%2\n").arg(service.folder(), scenario.fileName()));
+    const QString config =
+        service.writeClientConfiguration(QStringLiteral("[platform]\nsettings_dir=%1/failing\nemulation=%2\n")
+                                             .arg(service.folder(), scenario.fileName()));
     QProcess client;
     client.start(QStringLiteral(QOVANE_BINARY),
                  {"--headless", "--config", config, "--user", "demo", "--password-stdin", "--language", "en",
@@ -162,6 +175,21 @@ TEST_F(HeadlessConnectTest, FailingLinesShowTheirMessages) {
     client.terminate();
     EXPECT_TRUE(client.waitForFinished(15000));
     EXPECT_EQ(client.exitCode(), 0);
+}
+
+TEST_F(HeadlessConnectTest, AutomaticChangeWalksToTheNextLineAndPrintsEveryStep) {
+    ConnectedClient client(service, QStringLiteral("demo"), "demo123", QStringLiteral("香港01"),
+                           {QStringLiteral("--auto-change"), QStringLiteral("30")});
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("status: Connected"))) << client.output().toStdString();
+    // The first change comes 40 s after the connect.
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("status: ready to connect next line..."), 50000))
+        << client.output().toStdString();
+    const qsizetype changeStarted = client.mark();
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("label: linelabel: Line:香港02"), 10000))
+        << client.output().toStdString();
+    EXPECT_TRUE(client.waitForLine(QStringLiteral("status: Connected"), 10000, changeStarted))
+        << client.output().toStdString();
+    EXPECT_EQ(client.terminate(), 0);
 }
 
 } // namespace

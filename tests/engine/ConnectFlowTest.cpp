@@ -69,8 +69,9 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
         EXPECT_TRUE(rig.engine->isWatching());
     }
     EXPECT_EQ(rig.window.lastMessage(), c.message);
-    if (!c.status.isEmpty())
+    if (!c.status.isEmpty()) {
         EXPECT_EQ(rig.status(), c.status);
+    }
 }
 
 const ProtocolConstants protocol;
@@ -79,19 +80,36 @@ const QString unableToQuery =
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, CredentialPathTest,
-    ::testing::Values(
-        CredentialCase{"own", "1", std::nullopt, "alice", "secret", true, {}, {}},
-        CredentialCase{"realm", "4", std::nullopt, "rarorarur04\\alice", "secret", true, {}, {}},
-        CredentialCase{"ownToken", "2", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}},
-        CredentialCase{"issued", "2",
-                       issuedName("dial7") + protocol.issuedCredentialsSeparator + scramblePassword("pw9", {}),
-                       "dial7", "pw9", false, {}, {}},
-        CredentialCase{"issuedName", "2", QStringLiteral("x") + protocol.issuedUserSeparator + issuedName("dial8"),
-                       "dial8", "secret", true, {}, {}},
-        CredentialCase{"unknownForm", "2", QStringLiteral("busy"), {}, {}, true, unableToQuery, {}},
-        CredentialCase{"noAnswer", "2", QString(), {}, {}, true, {},
-                       "network quality is poor, please try connecting again or try again later"},
-        CredentialCase{"otherMark", "8", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}}),
+    ::testing::Values(CredentialCase{"own", "1", std::nullopt, "alice", "secret", true, {}, {}},
+                      CredentialCase{"realm", "4", std::nullopt, "rarorarur04\\alice", "secret", true, {}, {}},
+                      CredentialCase{"ownToken", "2", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}},
+                      CredentialCase{"issued",
+                                     "2",
+                                     issuedName("dial7") + protocol.issuedCredentialsSeparator +
+                                         scramblePassword("pw9", {}),
+                                     "dial7",
+                                     "pw9",
+                                     false,
+                                     {},
+                                     {}},
+                      CredentialCase{"issuedName",
+                                     "2",
+                                     QStringLiteral("x") + protocol.issuedUserSeparator + issuedName("dial8"),
+                                     "dial8",
+                                     "secret",
+                                     true,
+                                     {},
+                                     {}},
+                      CredentialCase{"unknownForm", "2", QStringLiteral("busy"), {}, {}, true, unableToQuery, {}},
+                      CredentialCase{"noAnswer",
+                                     "2",
+                                     QString(),
+                                     {},
+                                     {},
+                                     true,
+                                     {},
+                                     "network quality is poor, please try connecting again or try again later"},
+                      CredentialCase{"otherMark", "8", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Connection mode ---------------------------------------------------------------------------
@@ -157,8 +175,8 @@ TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn)
         twice << name << name;
     EXPECT_EQ(rig.services.startedServices(), twice);
     EXPECT_EQ(rig.scheduler.elapsedMs(), 16000);
-    EXPECT_TRUE(rig.window.textHistory.contains(
-        std::pair{QStringLiteral("statuslabel"), QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")}));
+    EXPECT_TRUE(rig.window.textHistory.contains(std::pair{
+        QStringLiteral("statuslabel"), QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")}));
     EXPECT_TRUE(rig.engine->isWatching());
 }
 
@@ -226,7 +244,8 @@ QStringList candidateHosts(const QString& modekey) {
 
 TEST(GroupLineTest, CandidatesAppearOncePerMatchingAlternative) {
     EXPECT_EQ(candidateHosts(QStringLiteral("日本|01&香港")), (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.3"}));
-    EXPECT_EQ(candidateHosts(QStringLiteral("香港&01")), (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.2", "192.0.2.3"}));
+    EXPECT_EQ(candidateHosts(QStringLiteral("香港&01")),
+              (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.2", "192.0.2.3"}));
     // The empty alternative after a trailing "&" matches every ordinary line once more.
     EXPECT_EQ(candidateHosts(QStringLiteral("美国&")),
               (QStringList{"192.0.2.1", "192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.4"}));
@@ -380,8 +399,8 @@ TEST(SessionIdentifiersTest, NamesCarryTheTimeWithoutLeadingZeros) {
     EXPECT_EQ(dialEntryNameAt(QDateTime(day, QTime(9, 5, 3, 7))), "071295307");
     EXPECT_EQ(dialEntryNameAt(QDateTime(day, QTime(23, 59, 59, 999))), "0712235959999");
     int digit = 0;
-    EXPECT_EQ(sessionUniqueIdAt(QDateTime(day, QTime(9, 5, 3, 45)), [&digit] { return digit++ % 10; }),
-              "2026071295345" "01234567");
+    EXPECT_EQ(sessionUniqueIdAt(QDateTime(day, QTime(9, 5, 3, 45)), [&digit] { return digit++ % 10; }), "2026071295345"
+                                                                                                        "01234567");
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     rig.scheduler.advance(120000 - 10000);
     EXPECT_EQ(reportTimes(rig), (QList<qint64>{6000, 22000, 62000}));
     const auto first = rig.service.sent(ServiceRequest::OnlineStatusReport).first();
-    EXPECT_EQ(first.values, (QList<QString>{lineHost, "198.51.100.77", "100.64.0.0", rig.state.sessionUniqueId,
-                                            "alice", "90000", "900000", "6000"}));
+    EXPECT_EQ(first.values, (QList<QString>{lineHost, "198.51.100.77", "100.64.0.0", rig.state.sessionUniqueId, "alice",
+                                            "90000", "900000", "6000"}));
 
     rig.scheduler.advance(10000); // 130 s after the dial started
     rig.engine->btnDisconnClick();

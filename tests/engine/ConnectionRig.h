@@ -112,16 +112,16 @@ public:
             window.setChecked(QStringLiteral("rb_lp2p"), true);
             window.setChecked(QStringLiteral("sCheckBox1"), true);
         }
-        dialer.setOnConnected([this](const QString& adapter, const QString& address) {
-            routeTable.addVpnAdapter(adapter, address);
-        });
+        dialer.setOnConnected(
+            [this](const QString& adapter, const QString& address) { routeTable.addVpnAdapter(adapter, address); });
         dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
         dns.getlocaldns();
-        engine = std::make_unique<ConnectionEngine>(ConnectionContext{
-            state, config.protocol, view, shell, localizer, scheduler, dialer, services, cleaner, panel, routes, dns,
-            service.poster(scheduler), [this] { return focusedRow; }, [this](int count) {
-                return pickIndex(count);
-            }});
+        engine = std::make_unique<ConnectionEngine>(
+            ConnectionContext{state, config.protocol, view, shell, localizer, scheduler, dialer, services, cleaner,
+                              panel, routes, dns, service.poster(scheduler), [this] { return focusSource(); },
+                              [this](int count) {
+                                  return pickIndex(count);
+                              }});
     }
 
     // A catalogue with one region, "Lines", and the line box set to `lineName`.
@@ -159,16 +159,25 @@ public:
     SessionSettings panel{{state, view, settings, hotkeys, localizer}};
     EmulatedRouteTable routeTable;
     EmulatedDnsConfig dnsConfig;
-    RouteEngine routes{{state, routeTable, {},
+    RouteEngine routes{{state,
+                        routeTable,
+                        {},
                         [](const QString& name, QString& address) {
                             address = name;
                             return true;
                         },
                         nullptr}};
-    DnsManager dns{{state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.rasConnHandle); }, nullptr}};
+    DnsManager dns{
+        {state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.rasConnHandle); }, nullptr}};
     ScriptedService service;
     LineNodeRef focusedRow = 7;
-    std::function<int(int)> pickIndex = [](int) { return 0; };
+    // Where the engine finds the line tree's focused row; a rig with a tree points it there.
+    std::function<LineNodeRef()> focusSource = [this] {
+        return focusedRow;
+    };
+    std::function<int(int)> pickIndex = [](int) {
+        return 0;
+    };
     std::unique_ptr<ConnectionEngine> engine;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/TraditionalConverter.h"
 #include "platform/emulated/EmulatedSettingsStore.h"
 #include "platform/emulated/RecordingClipboard.h"
+#include "tests/support/RecordingBrowserView.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>
@@ -24,43 +25,7 @@ using testing::RecordingControlView;
 using namespace settings_names;
 
 using testing::PlainConverter;
-
-class RecordingBrowserView : public LineBrowserView {
-public:
-    void setRegionTitles(const QStringList& shown) override {
-        titles = shown;
-        bold = -1;
-    }
-    void setRegionTitleBold(int index, bool on) override {
-        if (on)
-            bold = index;
-        else if (bold == index)
-            bold = -1;
-    }
-    void showRows(const std::vector<LineRow>& rows) override {
-        names.clear();
-        for (const LineRow& row : rows)
-            names.append(row.record.name);
-        shown = rows;
-        focused = noLineNode;
-    }
-    LineNodeRef focusedRow() const override { return focused; }
-    void focusRow(LineNodeRef row) override { focused = row; }
-    void setSortIndicator(int, bool) override {}
-
-    LineNodeRef rowNamed(const QString& name) const {
-        for (const LineRow& row : shown)
-            if (row.record.name == name)
-                return row.id;
-        return noLineNode;
-    }
-
-    QStringList titles;
-    int bold = -1;
-    QStringList names;
-    std::vector<LineRow> shown;
-    LineNodeRef focused = noLineNode;
-};
+using testing::RecordingBrowserView;
 
 QString line(const char* host, const char* rate, const char* delayless = "1,1|1,") {
     return scrambleLineAddress(QString::fromLatin1(host), ScrambleConstants{}) + QLatin1Char(',') +

@@ -374,14 +374,17 @@ TEST_F(SessionSettingsTest, SavingAnotherKeyReplacesTheRegisteredOne) {
     EXPECT_EQ(session.state.hotkeyName, QLatin1String("END"));
 }
 
-TEST_F(SessionSettingsTest, KeyHeldByAnotherProgramLeavesTheHotkeyOnWithoutAMessage) {
+TEST_F(SessionSettingsTest, KeyHeldByAnotherProgramIsToldInTheStatusLineAndTheHotkeyStaysOn) {
     Session session(settings);
+    session.state.languageMode = 2;
     session.hotkeys.markTaken(QStringLiteral("F8"));
     show(session.window, withHotkeyName("F8"));
     session.engine.saveSettings();
     EXPECT_EQ(session.state.hotkeyEnabled, QLatin1String("2"));
     EXPECT_EQ(session.hotkeys.registeredCount(), 0);
     EXPECT_TRUE(session.window.messages.isEmpty());
+    EXPECT_EQ(session.window.text(QStringLiteral("statuslabel")),
+              "The hotkey F8 is taken by another program, please choose another one");
     EXPECT_EQ(stored(kShortcutName), SettingsValue::ofText(QStringLiteral("F8")));
 }
 

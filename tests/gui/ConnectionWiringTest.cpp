@@ -34,10 +34,7 @@ protected:
         window.show();
     }
 
-    template <typename T>
-    T* control(const char* name) {
-        return window.findChild<T*>(QLatin1String(name));
-    }
+    template <typename T> T* control(const char* name) { return window.findChild<T*>(QLatin1String(name)); }
     bool dialling() const { return rig.dialer.connections().size() == 1; }
     void disconnect() {
         control<QPushButton>("btn_disconn")->click();

@@ -1,5 +1,6 @@
 #include "platform/linux/X11HotkeyService.h"
 #include "platform/linux/X11Keys.h"
+#include "tests/engine/RotationRig.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <QProcess>
@@ -72,7 +73,7 @@ private:
     xcb_window_t root_ = 0;
 };
 
-class X11HotkeyServiceTest : public testing::Test {
+class X11HotkeyServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -222,6 +223,18 @@ TEST(X11HotkeyServiceWithoutServerTest, RefusesEveryKey) {
         EXPECT_FALSE(service->registerHotkey(1, QStringLiteral("F6")));
         service->unregisterHotkey(1);
     }
+}
+
+// The whole way of a press: the X server, the adapter, the one-click change of the line.
+TEST_F(X11HotkeyServiceTest, F6RunsTheOneClickChange) {
+    testing::RotationRig rig;
+    rig.enableHotkey();
+    rig.connectTo(QStringLiteral("A"));
+    service_->setPressedHandler([&rig](int id) { rig.rotation.hotKeyDown(id); });
+    ASSERT_TRUE(service_->registerHotkey(SessionSettings::kHotkeyId, QStringLiteral("F6")));
+    press({QStringLiteral("F6")});
+    EXPECT_TRUE(QTest::qWaitFor([&rig] { return rig.dialledLine() == QLatin1String("B"); }, 5000));
+    EXPECT_TRUE(rig.rotation.coolingDown());
 }
 
 } // namespace
