@@ -2,8 +2,10 @@
 
 #include "app/config/AppConfig.h"
 #include "platform/emulated/EmulatedDnsConfig.h"
+#include "platform/emulated/EmulatedEchoService.h"
 #include "platform/emulated/EmulatedRouteTable.h"
 #include "platform/linux/FileSettingsStore.h"
+#include "platform/linux/LinuxEchoService.h"
 #include "platform/linux/NetlinkRouteTable.h"
 #include "platform/linux/ResolvConfDnsConfig.h"
 
@@ -39,12 +41,14 @@ NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
     if (config.platform.network == PlatformKind::Native) {
         adapters.routes = std::make_unique<NetlinkRouteTable>();
         adapters.dns = std::make_unique<ResolvConfDnsConfig>();
+        adapters.echo = std::make_unique<LinuxEchoService>();
         adapters.journal = std::make_unique<NetworkJournal>(journalPath(config));
         return adapters;
     }
     const QString scenario = emulationScenario(config);
     adapters.routes = std::make_unique<EmulatedRouteTable>(EmulatedRouteTable::fromScenario(scenario));
     adapters.dns = std::make_unique<EmulatedDnsConfig>(EmulatedDnsConfig::fromScenario(scenario));
+    adapters.echo = std::make_unique<EmulatedEchoService>(scenario);
     return adapters;
 }
 

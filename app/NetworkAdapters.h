@@ -2,6 +2,7 @@
 
 #include "netcfg/NetworkJournal.h"
 #include "platform/DnsConfig.h"
+#include "platform/EchoService.h"
 #include "platform/RouteTable.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ struct AppConfig;
 struct NetworkAdapters {
     std::unique_ptr<RouteTable> routes;
     std::unique_ptr<DnsConfig> dns;
+    // Latency tests' ICMP echo: real echo requests, or the scenario's delays per host.
+    std::unique_ptr<EchoService> echo;
     // Records every change to the machine before it is made, so a run that did not end
     // cleanly can be undone by the next one; none for the emulation, which dies with the run.
     std::unique_ptr<NetworkJournal> journal;

@@ -50,6 +50,9 @@ struct CommandLine {
                                   QStringLiteral("Clean the browser cache and cookies on IP change (headless).")};
     QCommandLineOption lockout{QStringLiteral("lockout"),
                                QStringLiteral("Block the local network while disconnected (headless).")};
+    QCommandLineOption ping{QStringLiteral("ping"),
+                            QStringLiteral("Measure the latency of every line of the tree once and print the lines "
+                                           "in sorted order (headless).")};
     QCommandLineOption connect{QStringLiteral("connect"),
                                QStringLiteral("Connect to the current line and stay connected until SIGINT or "
                                               "SIGTERM (headless).")};
@@ -90,6 +93,7 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
     headless.panel.cleanCache = parser.isSet(options.cleanCache);
     headless.panel.lockout = parser.isSet(options.lockout);
     headless.connect = parser.isSet(options.connect);
+    headless.ping = parser.isSet(options.ping);
     if (headless.userName.isEmpty()) {
         fail(QStringLiteral("--headless needs --user NAME"));
         return qovane::headlessExit::usage;
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
     parser.addOptions({options.config, options.checkConfig, options.headless, options.user, options.passwordStdin,
                        options.language, options.acceptUpdate, options.list, options.region, options.line,
                        options.autoChange, options.redial, options.hotkey, options.cleanCache, options.lockout,
-                       options.connect, options.mode});
+                       options.ping, options.connect, options.mode});
     if (!parser.parse(application.arguments())) {
         fail(parser.errorText());
         return qovane::configErrorExitCode;

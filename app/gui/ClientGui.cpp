@@ -21,9 +21,13 @@
 #include "app/view/WidgetControlView.h"
 #include "dial/ConnectionEngine.h"
 #include "lines/CatalogRefresh.h"
+#include "lines/LatencyTester.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "lines/QtLineBrowserView.h"
+#include "lines/SingleLatencyTest.h"
+#include "lines/SingleTestDialog.h"
+#include "lines/ThreadedLatencyWorkers.h"
 #include "netcfg/AdvancedSettings.h"
 #include "netcfg/AdvancedSettingsDialog.h"
 #include "netcfg/DnsManager.h"
@@ -41,6 +45,7 @@
 #include "service/VersionReminder.h"
 #include "supervise/IpRotation.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 
@@ -87,9 +92,17 @@ public:
                        [this] { return browserView_.focusedRow(); },
                        {}}),
           rotation_(
-              {state_, mainView_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_, browserView_}) {
+              {state_, mainView_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_, browserView_}),
+          singleTestDialog_(&mainWindow_),
+          latencyTester_({state_, mainView_, browser_, scheduler_, *network_.echo, latencyWorkers_, localizer_}),
+          singleTest_({state_, mainView_, singleTestDialog_, scheduler_, *network_.echo, latencyWorkers_, localizer_,
+                       config_.protocol.scramble}) {
         dial_.services->enableDebugPrivilege();
         hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
+        connection_.setLatencyTestStop([this] { latencyTester_.stopBatchTest(); });
+        singleTestDialog_.retry = [this] {
+            singleTest_.button1Click();
+        };
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -128,6 +141,11 @@ private:
     DialAdapters dial_;
     ConnectionEngine connection_;
     IpRotation rotation_;
+    // Outlives the two tests below, so an echo still under way never finds them gone.
+    ThreadedLatencyWorkers latencyWorkers_;
+    SingleTestDialog singleTestDialog_;
+    LatencyTester latencyTester_;
+    SingleLatencyTest singleTest_;
 };
 
 bool ClientGui::signIn() {
@@ -147,6 +165,13 @@ void ClientGui::connectMainWindow() {
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
     onAction("onechangeline", [this] { rotation_.onechangelineClick(); });
+    onAction("N17", [this] { singleTest_.cesuClick(); });
+    const auto onButton = [this](const char* name, auto handler) {
+        if (auto* button = mainWindow_.findChild<QAbstractButton*>(QLatin1String(name)))
+            QObject::connect(button, &QAbstractButton::clicked, &mainWindow_, handler);
+    };
+    onButton("btn_speed", [this] { latencyTester_.btnSpeedClick(); });
+    onButton("cesu", [this] { singleTest_.cesuClick(); });
     onAction("N7", [this] {
         connection_.trayExit();
         mainWindow_.close();

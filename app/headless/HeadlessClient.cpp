@@ -16,8 +16,10 @@
 #include "app/i18n/Localizer.h"
 #include "app/util/ResolveHost.h"
 #include "dial/ConnectionEngine.h"
+#include "lines/LatencyTester.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
+#include "lines/ThreadedLatencyWorkers.h"
 #include "netcfg/AdvancedSettings.h"
 #include "netcfg/DnsManager.h"
 #include "netcfg/RouteEngine.h"
@@ -113,9 +115,11 @@ public:
                        [this] { return browserView_.focusedRow(); },
                        {}}),
           rotation_({state_, mainWindow_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_,
-                     browserView_}) {
+                     browserView_}),
+          latencyTester_({state_, mainWindow_, browser_, scheduler_, *network_.echo, latencyWorkers_, localizer_}) {
         dial_.services->enableDebugPrivilege();
         hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
+        connection_.setLatencyTestStop([this] { latencyTester_.stopBatchTest(); });
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
@@ -135,6 +139,8 @@ public:
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
+        if (exitCode == headlessExit::signedIn && options_.ping)
+            measureLatency();
         if (exitCode == headlessExit::signedIn && options_.connect)
             stayConnected();
         lifecycle().exitPath();
@@ -152,6 +158,7 @@ private:
     void showPanelDesign();
     bool applyPanelOptions();
     void listLines();
+    void measureLatency();
     void stayConnected();
 
     const AppConfig& config_;
@@ -180,6 +187,8 @@ private:
     DialAdapters dial_;
     ConnectionEngine connection_;
     IpRotation rotation_;
+    ThreadedLatencyWorkers latencyWorkers_;
+    LatencyTester latencyTester_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -301,6 +310,22 @@ void HeadlessClient::listLines() {
                  << '\n';
         }
     }
+    out_.flush();
+}
+
+// One pass of the batch latency test over the tree's rows, printed in the order it sorted them.
+void HeadlessClient::measureLatency() {
+    QEventLoop untilMeasured;
+    bool measured = false; // an empty tree is done before the loop would start
+    latencyTester_.measureOnce([&] {
+        measured = true;
+        untilMeasured.quit();
+    });
+    if (!measured)
+        untilMeasured.exec();
+    for (const LineRow& row : browser_.rows())
+        out_ << QStringLiteral("ping: %1\t%2\t%3").arg(row.record.name, row.record.delay).arg(row.record.losttimes)
+             << '\n';
     out_.flush();
 }
 

@@ -192,5 +192,27 @@ TEST_F(HeadlessConnectTest, AutomaticChangeWalksToTheNextLineAndPrintsEveryStep)
     EXPECT_EQ(client.terminate(), 0);
 }
 
+TEST_F(HeadlessConnectTest, PingPrintsTheMeasuredRowsInSortedOrder) {
+    QFile scenario(service.folder() + QStringLiteral("/echo.scenario"));
+    ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+    scenario.write("[host 127.0.1.1]\nping_ms=35\n[host 127.0.1.2]\nping=silent\n[host 127.0.1.3]\nping_ms=10\n");
+    scenario.close();
+    const QString config = service.writeClientConfiguration(
+        QStringLiteral("[platform]\nsettings_dir=%1/echo\nemulation=%2\n").arg(service.folder(), scenario.fileName()));
+    QProcess client;
+    client.start(QStringLiteral(QOVANE_BINARY), {"--headless", "--config", config, "--user", "demo", "--password-stdin",
+                                                 "--language", "en", "--region", QStringLiteral("香港"), "--ping"});
+    client.write("demo123\n");
+    client.closeWriteChannel();
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_EQ(client.exitCode(), 0);
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(client.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("ping: ")))
+            rows.append(line);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("ping: 香港03\t9\t0"), QStringLiteral("ping: 香港01\t31\t0"),
+                                 QStringLiteral("ping: 香港02\tUnknown\t1")}));
+}
+
 } // namespace
 } // namespace qovane

@@ -121,7 +121,6 @@ TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
 TEST(ConnectionSessionTest, ConnectingMinimisesOnceAndStopsALatencyTest) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.window.setChecked(QStringLiteral("minimizecheck"), true);
     rig.state.minimizeAfterConnect = QStringLiteral("2");
     int stops = 0;
     rig.engine->setLatencyTestStop([&stops] { ++stops; });
