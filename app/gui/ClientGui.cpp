@@ -1,11 +1,10 @@
 #include "app/gui/ClientGui.h"
 
-#include "app/DialAdapters.h"
 #include "app/HotkeyAdapter.h"
 #include "app/MainLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowShell.h"
-#include "app/NetworkAdapters.h"
+#include "app/SessionEngines.h"
 #include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
@@ -15,23 +14,17 @@
 #include "app/gui/SignInSession.h"
 #include "app/i18n/CaptionTable.h"
 #include "app/i18n/Localizer.h"
-#include "app/util/ResolveHost.h"
 #include "app/view/WebAddress.h"
 #include "app/view/WebPane.h"
 #include "app/view/WidgetControlView.h"
-#include "dial/ConnectionEngine.h"
 #include "lines/CatalogRefresh.h"
-#include "lines/LatencyTester.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "lines/QtLineBrowserView.h"
 #include "lines/SingleLatencyTest.h"
 #include "lines/SingleTestDialog.h"
-#include "lines/ThreadedLatencyWorkers.h"
 #include "netcfg/AdvancedSettings.h"
 #include "netcfg/AdvancedSettingsDialog.h"
-#include "netcfg/DnsManager.h"
-#include "netcfg/RouteEngine.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/KeychainSecretProtector.h"
 #include "platform/linux/LinuxMachineIdentity.h"
@@ -43,7 +36,6 @@
 #include "service/AccountFormContext.h"
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
-#include "supervise/IpRotation.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -64,42 +56,18 @@ public:
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
-          network_(makeNetworkAdapters(config)),
-          routes_({state_, *network_.routes, [this] { return mainView_.currentIndex(QStringLiteral("routetype")); },
-                   resolveHostIpv4, network_.journal.get()}),
-          dns_({state_, *network_.routes, *network_.dns,
-                [this] { return dial_.dialer->clientAddress(state_.rasConnHandle); }, network_.journal.get()}),
+          engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
+                    *hotkeys_,
+                    [this] {
+                        return mainView_.currentIndex(QStringLiteral("routetype"));
+                    }}),
           advanced_({state_, settings_, localizer_,
                      [this] {
-                         dns_.restoreLocalDns();
+                         engines_.dns.restoreLocalDns();
                      }}),
-          dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
-          connection_({state_,
-                       config_.protocol,
-                       mainView_,
-                       shell_,
-                       localizer_,
-                       scheduler_,
-                       *dial_.dialer,
-                       *dial_.services,
-                       *dial_.browserCleaner,
-                       panel_,
-                       routes_,
-                       dns_,
-                       [this](ServiceRequest request, const QList<QString>& values) {
-                           return client_.post(request, state_.mainHost, state_.languageMode, values);
-                       },
-                       [this] { return browserView_.focusedRow(); },
-                       {}}),
-          rotation_(
-              {state_, mainView_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_, browserView_}),
           singleTestDialog_(&mainWindow_),
-          latencyTester_({state_, mainView_, browser_, scheduler_, *network_.echo, latencyWorkers_, localizer_}),
-          singleTest_({state_, mainView_, singleTestDialog_, scheduler_, *network_.echo, latencyWorkers_, localizer_,
-                       config_.protocol.scramble}) {
-        dial_.services->enableDebugPrivilege();
-        hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
-        connection_.setLatencyTestStop([this] { latencyTester_.stopBatchTest(); });
+          singleTest_({state_, mainView_, singleTestDialog_, scheduler_, *engines_.network.echo,
+                       engines_.latencyWorkers, localizer_, config_.protocol.scramble}) {
         singleTestDialog_.retry = [this] {
             singleTest_.button1Click();
         };
@@ -134,17 +102,9 @@ private:
     LineBrowser browser_;
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
-    NetworkAdapters network_;
-    RouteEngine routes_;
-    DnsManager dns_;
+    SessionEngines engines_;
     AdvancedSettingsContext advanced_;
-    DialAdapters dial_;
-    ConnectionEngine connection_;
-    IpRotation rotation_;
-    // Outlives the two tests below, so an echo still under way never finds them gone.
-    ThreadedLatencyWorkers latencyWorkers_;
     SingleTestDialog singleTestDialog_;
-    LatencyTester latencyTester_;
     SingleLatencyTest singleTest_;
 };
 
@@ -164,16 +124,16 @@ void ClientGui::connectMainWindow() {
     onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
-    onAction("onechangeline", [this] { rotation_.onechangelineClick(); });
+    onAction("onechangeline", [this] { engines_.rotation.onechangelineClick(); });
     onAction("N17", [this] { singleTest_.cesuClick(); });
     const auto onButton = [this](const char* name, auto handler) {
         if (auto* button = mainWindow_.findChild<QAbstractButton*>(QLatin1String(name)))
             QObject::connect(button, &QAbstractButton::clicked, &mainWindow_, handler);
     };
-    onButton("btn_speed", [this] { latencyTester_.btnSpeedClick(); });
+    onButton("btn_speed", [this] { engines_.latencyTester.btnSpeedClick(); });
     onButton("cesu", [this] { singleTest_.cesuClick(); });
     onAction("N7", [this] {
-        connection_.trayExit();
+        engines_.connection.trayExit();
         mainWindow_.close();
     });
     for (const char* opener : {"N15", "N16"})
@@ -185,9 +145,9 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
-    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, *hotkeys_, routes_, dns_,
-                             network_.journal.get(), &connection_});
-    if (network_.recoverLeftovers().restoredAnything())
+    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, *hotkeys_, engines_.routes,
+                             engines_.dns, engines_.network.journal.get(), &engines_.connection});
+    if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
         lifecycle.exitPath();
@@ -197,7 +157,7 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
-    connectConnectionControls(mainWindow_, connection_);
+    connectConnectionControls(mainWindow_, engines_.connection);
     connectLineBrowser(mainWindow_, browser_,
                        [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
     if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))
@@ -211,7 +171,7 @@ int ClientGui::run() {
     };
 
     StartupSequence startup(
-        {state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_, routes_, dns_});
+        {state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_, engines_.routes, engines_.dns});
     mainWindow_.show();
     startup.formShow();
     return QApplication::exec();

@@ -1,9 +1,8 @@
 #include "app/headless/HeadlessClient.h"
 
-#include "app/DialAdapters.h"
 #include "app/HotkeyAdapter.h"
 #include "app/MainLifecycle.h"
-#include "app/NetworkAdapters.h"
+#include "app/SessionEngines.h"
 #include "app/SessionSettings.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
@@ -14,15 +13,9 @@
 #include "app/i18n/CaptionTable.h"
 #include "app/i18n/LanguageSwitch.h"
 #include "app/i18n/Localizer.h"
-#include "app/util/ResolveHost.h"
-#include "dial/ConnectionEngine.h"
-#include "lines/LatencyTester.h"
 #include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
-#include "lines/ThreadedLatencyWorkers.h"
 #include "netcfg/AdvancedSettings.h"
-#include "netcfg/DnsManager.h"
-#include "netcfg/RouteEngine.h"
 #include "platform/emulated/RecordingClipboard.h"
 #include "platform/emulated/RecordingUrlOpener.h"
 #include "platform/linux/FileSettingsStore.h"
@@ -34,7 +27,6 @@
 #include "service/LoginWindowActions.h"
 #include "service/ServiceClient.h"
 #include "service/VersionReminder.h"
-#include "supervise/IpRotation.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -92,47 +84,31 @@ public:
           reminder_(state_, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
-          network_(makeNetworkAdapters(config)),
-          routes_({state_, *network_.routes, {}, resolveHostIpv4, network_.journal.get()}),
-          dns_({state_, *network_.routes, *network_.dns,
-                [this] { return dial_.dialer->clientAddress(state_.rasConnHandle); }, network_.journal.get()}),
-          dial_(makeDialAdapters(config, scheduler_, *network_.routes)),
-          connection_({state_,
-                       config_.protocol,
-                       mainWindow_,
-                       mainWindow_,
-                       localizer_,
-                       scheduler_,
-                       *dial_.dialer,
-                       *dial_.services,
-                       *dial_.browserCleaner,
-                       panel_,
-                       routes_,
-                       dns_,
-                       [this](ServiceRequest request, const QList<QString>& values) {
-                           return client_.post(request, state_.mainHost, state_.languageMode, values);
-                       },
-                       [this] { return browserView_.focusedRow(); },
-                       {}}),
-          rotation_({state_, mainWindow_, localizer_, scheduler_, *dial_.browserCleaner, connection_, browser_,
-                     browserView_}),
-          latencyTester_({state_, mainWindow_, browser_, scheduler_, *network_.echo, latencyWorkers_, localizer_}) {
-        dial_.services->enableDebugPrivilege();
-        hotkeys_->setPressedHandler([this](int id) { rotation_.hotKeyDown(id); });
-        connection_.setLatencyTestStop([this] { latencyTester_.stopBatchTest(); });
+          engines_({state_,
+                    config_,
+                    scheduler_,
+                    localizer_,
+                    client_,
+                    mainWindow_,
+                    mainWindow_,
+                    panel_,
+                    browser_,
+                    browserView_,
+                    *hotkeys_,
+                    {}}) {
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         showPanelDesign();
     }
 
     int run() {
-        if (network_.recoverLeftovers().restoredAnything())
+        if (engines_.network.recoverLeftovers().restoredAnything())
             lifecycle().reportRecoveredNetwork();
         const LoginOutcome outcome = signIn();
         if (outcome != LoginOutcome::SignedIn)
             return exitCodeOf(outcome);
         AdvancedSettings({state_, settings_, localizer_,
                           [this] {
-                              dns_.restoreLocalDns();
+                              engines_.dns.restoreLocalDns();
                           }})
             .load();
         startUp();
@@ -149,8 +125,8 @@ public:
 
 private:
     MainLifecycle lifecycle() {
-        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, *hotkeys_, routes_, dns_,
-                              network_.journal.get(), &connection_});
+        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
+                              engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     }
     LoginOutcome signIn();
     void startUp();
@@ -181,14 +157,7 @@ private:
     LineBrowser browser_;
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
-    NetworkAdapters network_;
-    RouteEngine routes_;
-    DnsManager dns_;
-    DialAdapters dial_;
-    ConnectionEngine connection_;
-    IpRotation rotation_;
-    ThreadedLatencyWorkers latencyWorkers_;
-    LatencyTester latencyTester_;
+    SessionEngines engines_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -212,8 +181,8 @@ LoginOutcome HeadlessClient::signIn() {
 }
 
 void HeadlessClient::startUp() {
-    StartupSequence startup(
-        {state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_, routes_, dns_});
+    StartupSequence startup({state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_,
+                             engines_.routes, engines_.dns});
     QEventLoop untilStarted;
     startup.finished = [&untilStarted] {
         untilStarted.quit();
@@ -317,7 +286,7 @@ void HeadlessClient::listLines() {
 void HeadlessClient::measureLatency() {
     QEventLoop untilMeasured;
     bool measured = false; // an empty tree is done before the loop would start
-    latencyTester_.measureOnce([&] {
+    engines_.latencyTester.measureOnce([&] {
         measured = true;
         untilMeasured.quit();
     });
@@ -337,14 +306,14 @@ void HeadlessClient::stayConnected() {
         const bool pptp = options_.mode == 1;
         mainWindow_.setChecked(QStringLiteral("rb_pptp"), pptp);
         mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
-        pptp ? connection_.rbPptpClick() : connection_.rbLp2pClick();
+        pptp ? engines_.connection.rbPptpClick() : engines_.connection.rbLp2pClick();
     }
     QEventLoop untilTerminated;
     TerminationSignal termination([this, &untilTerminated] {
-        connection_.trayExit();
+        engines_.connection.trayExit();
         untilTerminated.quit();
     });
-    connection_.btnConnClick();
+    engines_.connection.btnConnClick();
     untilTerminated.exec();
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/DialAdapters.h"
+#include "app/NetworkAdapters.h"
+#include "dial/ConnectionEngine.h"
+#include "lines/LatencyTester.h"
+#include "lines/ThreadedLatencyWorkers.h"
+#include "netcfg/DnsManager.h"
+#include "netcfg/RouteEngine.h"
+#include "supervise/IpRotation.h"
+
+#include <functional>
+
+namespace qovane {
+
+class HotkeyService;
+class LineBrowser;
+class LineBrowserView;
+class ServiceClient;
+struct AppConfig;
+
+struct SessionEnginesContext {
+    SessionState& state;
+    const AppConfig& config;
+    Scheduler& scheduler;
+    const Localizer& localizer;
+    const ServiceClient& client;
+    ControlView& mainWindow;
+    ShellView& shell;
+    SessionSettings& panel;
+    LineBrowser& browser;
+    LineBrowserView& tree;
+    HotkeyService& hotkeys;
+    // The route-mode selector's entry; left empty it reads as the first.
+    std::function<int()> routeTypeIndex;
+};
+
+// What the main window drives behind its controls, the same with windows and without: routes
+// and DNS, the dial-up connection and its supervision, IP rotation and the batch latency test,
+// over the adapters the configuration chooses. Members are declared in the order they need
+// each other.
+struct SessionEngines {
+    explicit SessionEngines(SessionEnginesContext context);
+    SessionEngines(const SessionEngines&) = delete;
+    SessionEngines& operator=(const SessionEngines&) = delete;
+
+    NetworkAdapters network;
+    RouteEngine routes;
+    DnsManager dns;
+    DialAdapters dial;
+    ConnectionEngine connection;
+    IpRotation rotation;
+    // Outlives every latency test, so an echo still under way never finds its test gone.
+    ThreadedLatencyWorkers latencyWorkers;
+    LatencyTester latencyTester;
+};
+
+} // namespace qovane
