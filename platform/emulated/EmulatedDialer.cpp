@@ -1,6 +1,5 @@
 #include "platform/emulated/EmulatedDialer.h"
 
-#include "app/util/IniText.h"
 #include "dial/DialErrorTexts.h"
 
 #include <QHostAddress>
@@ -16,9 +15,6 @@ constexpr quint32 alreadyExists = 183;
 constexpr quint32 entryNotFound = 623;
 constexpr quint32 dialInProgress = 756;
 constexpr quint32 authenticationFailure = 691;
-
-const QString defaultSection = QStringLiteral("default");
-const QString hostPrefix = QStringLiteral("host ");
 
 } // namespace
 
@@ -45,11 +41,8 @@ struct EmulatedDialer::Call {
     QString clientAddress;
 };
 
-EmulatedDialer::EmulatedDialer(Scheduler& scheduler, const QString& scenarioIni) : m_scheduler(scheduler) {
-    const IniText ini = parseIniText(scenarioIni);
-    for (const IniEntry& entry : ini.entries)
-        m_sections[entry.section.trimmed()][entry.key.trimmed()] = entry.value.trimmed();
-}
+EmulatedDialer::EmulatedDialer(Scheduler& scheduler, const QString& scenarioIni)
+    : m_scheduler(scheduler), m_hosts(scenarioIni) {}
 
 EmulatedDialer::~EmulatedDialer() = default;
 
@@ -62,35 +55,27 @@ void EmulatedDialer::setOnDisconnected(std::function<void(const QString&)> hook)
 }
 
 EmulatedDialer::Host EmulatedDialer::hostFor(const QString& address) const {
-    const auto lookup = [&](const QString& key) -> std::optional<QString> {
-        for (const QString& section : {hostPrefix + address, defaultSection}) {
-            const auto found = m_sections.find(section);
-            if (found == m_sections.end())
-                continue;
-            const auto value = found->second.find(key);
-            if (value != found->second.end())
-                return value->second;
-        }
-        return std::nullopt;
+    const auto lookup = [&](const char* key) {
+        return m_hosts.value(address, QLatin1String(key));
     };
     Host host;
-    if (auto value = lookup(QStringLiteral("outcome")))
+    if (auto value = lookup("outcome"))
         host.outcome = value->toLower();
-    if (auto value = lookup(QStringLiteral("delay_ms")))
+    if (auto value = lookup("delay_ms"))
         host.delayMs = value->toInt();
-    if (auto value = lookup(QStringLiteral("error")))
+    if (auto value = lookup("error"))
         host.error = value->toUInt();
-    if (auto value = lookup(QStringLiteral("drop_after_s")))
+    if (auto value = lookup("drop_after_s"))
         host.dropAfterS = value->toInt();
-    if (auto value = lookup(QStringLiteral("user")))
+    if (auto value = lookup("user"))
         host.user = *value;
-    if (auto value = lookup(QStringLiteral("password")))
+    if (auto value = lookup("password"))
         host.password = *value;
-    if (auto value = lookup(QStringLiteral("tx_per_s")))
+    if (auto value = lookup("tx_per_s"))
         host.txPerS = value->toULongLong();
-    if (auto value = lookup(QStringLiteral("rx_per_s")))
+    if (auto value = lookup("rx_per_s"))
         host.rxPerS = value->toULongLong();
-    if (auto value = lookup(QStringLiteral("client_base")))
+    if (auto value = lookup("client_base"))
         host.clientBase = QHostAddress(*value).toIPv4Address();
     return host;
 }

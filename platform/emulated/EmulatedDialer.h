@@ -2,6 +2,7 @@
 
 #include "platform/Dialer.h"
 #include "platform/Scheduler.h"
+#include "platform/emulated/ScenarioHosts.h"
 
 #include <QHash>
 #include <QString>
@@ -59,7 +60,7 @@ private:
     void end(DialHandle handle, DialProgress progress, quint32 error);
 
     Scheduler& m_scheduler;
-    std::map<QString, std::map<QString, QString>> m_sections;
+    ScenarioHosts m_hosts;
     std::map<QString, std::pair<DialEntry, std::optional<std::pair<QString, QString>>>> m_phonebook;
     std::unique_ptr<Call> m_call;
     DialHandle m_lastHandle = 0;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/EchoService.h"
+#include "platform/emulated/ScenarioHosts.h"
 
 #include <QString>
-
-#include <map>
 
 namespace qovane {
 
@@ -27,7 +26,7 @@ private:
     };
     Host hostFor(const QString& address) const;
 
-    std::map<QString, std::map<QString, QString>> sections_;
+    ScenarioHosts hosts_;
 };
 
 } // namespace qovane
