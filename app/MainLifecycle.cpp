@@ -32,6 +32,8 @@ bool MainLifecycle::closeRequest() {
 }
 
 void MainLifecycle::exitPath() {
+    if (context_.connection)
+        context_.connection->shutDown();
     if (context_.state.loginSucceeded) {
         saveLineSelection();
         context_.panel.saveSettings();

@@ -30,6 +30,19 @@ bool isRealmMark(const QString& marknum) {
 } // namespace
 
 void ConnectionEngine::connectFlow(Flow flow) {
+    if (connecting_ || shutDown_)
+        return;
+    connecting_ = true;
+    try {
+        runConnectFlow(flow);
+    } catch (...) {
+        connecting_ = false;
+        throw;
+    }
+    connecting_ = false;
+}
+
+void ConnectionEngine::runConnectFlow(Flow flow) {
     SessionState& state = context_.state;
     ControlView& window = context_.mainWindow;
     if (!context_.panel.checkSettings())
@@ -49,6 +62,8 @@ void ConnectionEngine::connectFlow(Flow flow) {
     lockConnectControls();
     state.vpnConnected = false;
     preparation_.removeDialEntry();
+    if (shutDown_)
+        return;
 
     DialTarget target;
     if (!resolveLine(target))
@@ -67,7 +82,10 @@ void ConnectionEngine::connectFlow(Flow flow) {
     // Code 1 follows the radio buttons, 2 forces PPTP, 3 forces L2TP; an unknown code dials L2TP
     // without preparing for it.
     if ((window.isChecked(QStringLiteral("rb_lp2p")) && protocolCode == 1) || protocolCode == 3) {
-        if (!preparation_.prepareL2tp()) {
+        const bool prepared = preparation_.prepareL2tp();
+        if (shutDown_)
+            return;
+        if (!prepared) {
             window.showMessage(
                 MessageKind::Notice,
                 localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
@@ -130,6 +148,8 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
         context_.post(ServiceRequest::LineAuthorization,
                       {state.dialServerAddress, state.accountUserName, state.accountPassword, checkCode});
     context_.mainWindow.processPendingEvents();
+    if (shutDown_)
+        return false;
     if (answer.isEmpty()) {
         btnDisconnClick();
         status(QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试"),

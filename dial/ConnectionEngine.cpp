@@ -32,7 +32,7 @@ ConnectionEngine::ConnectionEngine(ConnectionContext context)
         }
     });
     autochangeline_ = scheduler.createTimer(0, [this] {
-        if (rotationStep_)
+        if (rotationStep_ && !connecting_)
             rotationStep_();
     });
 }
@@ -83,6 +83,14 @@ void ConnectionEngine::rbLp2pClick() {
 
 void ConnectionEngine::l2tpq1Click() {
     preparation_.l2tpq1Click();
+}
+
+void ConnectionEngine::shutDown() {
+    shutDown_ = true;
+    for (Timer* timer : {dialupstatus_.get(), dialupcheck_.get(), timer2_.get(), rast12_.get(), autodialstatus_.get(),
+                         autochangeline_.get()})
+        timer->stop();
+    reporter_.shutDown();
 }
 
 void ConnectionEngine::trayExit() {

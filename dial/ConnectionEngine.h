@@ -74,6 +74,9 @@ public:
     void trayExit();
     // The exit path's share: hangs up what is still up and removes the entry, without a report.
     void removeDialEntry() { preparation_.removeDialEntry(); }
+    // At the start of the exit: stops every timer, and a connect flow still inside one of its
+    // waits goes no further, so nothing is dialled after the exit has given everything back.
+    void shutDown();
 
     // Automatic IP change owns what the rotation timer does; the connect flow arms it, a
     // failed dial restarts it and the user's disconnect stops it.
@@ -95,6 +98,7 @@ private:
 
     // Connect flow.
     void connectFlow(Flow flow);
+    void runConnectFlow(Flow flow);
     bool resolveLine(DialTarget& target);
     bool obtainCredentials(const QString& checkCode);
     bool startDial(DialProtocol protocol);
@@ -135,6 +139,10 @@ private:
     std::function<void()> rotationStep_;
     std::function<void()> stopLatencyTest_;
     int redialCount_ = 0;
+    // A connect flow is under way: its waits let timers run, and neither the watchdog nor a
+    // rotation may start another flow or end the session inside it.
+    bool connecting_ = false;
+    bool shutDown_ = false;
 };
 
 } // namespace qovane

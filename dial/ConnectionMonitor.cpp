@@ -96,10 +96,11 @@ void ConnectionEngine::dialupcheckTimer() {
         endFailedSession();
     }
     context_.dialer.deleteEntry(state.dialEntryName);
-    // Only a given-up dial moves rotation on; a line that came up late is kept.
+    // Stopped before the rotation moves on, so the next line's dial keeps its own deadline. Only
+    // a given-up dial moves rotation on; a line that came up late is kept.
+    dialupcheck_->stop();
     if (!connected)
         rotationRestart();
-    dialupcheck_->stop();
 }
 
 void ConnectionEngine::rotationRestart() {
@@ -155,7 +156,8 @@ void ConnectionEngine::rast12Timer() {
 
 void ConnectionEngine::autodialstatusTimer() {
     SessionState& state = context_.state;
-    if (context_.dialer.connectionStatus(state.rasConnHandle) == DialProgress::Connected)
+    // A connect flow waiting inside this tick's own redial is not a lost connection.
+    if (connecting_ || context_.dialer.connectionStatus(state.rasConnHandle) == DialProgress::Connected)
         return;
     const Localizer& localizer = context_.localizer;
     state.vpnConnected = false;

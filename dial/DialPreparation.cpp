@@ -39,7 +39,7 @@ void DialPreparation::hangUpAndWait(quint64 handle) {
         const auto status = dialer.connectionStatus(handle);
         if (!status || *status == DialProgress::Disconnected)
             return;
-        context_.scheduler.pauseWithMessages(hangUpPollMs);
+        context_.scheduler.blockFor(hangUpPollMs);
     }
 }
 

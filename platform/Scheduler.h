@@ -43,6 +43,11 @@ public:
     // interface keeps painting and timers run inside the wait. Returns early, without waiting,
     // once the application is quitting.
     virtual void pauseWithMessages(int milliseconds) = 0;
+
+    // Waits for the given time without dispatching anything: no timer or window message runs
+    // meanwhile, and timers that fell due run late, after it. For short waits whose caller
+    // must not be re-entered.
+    virtual void blockFor(int milliseconds) = 0;
 };
 
 } // namespace qovane

@@ -31,6 +31,11 @@ void OnlineStatusReporter::stop() {
     statuscheck_->stop();
 }
 
+void OnlineStatusReporter::shutDown() {
+    for (Timer* timer : {statuscheck1_.get(), statuscheck2_.get(), statuscheck_.get()})
+        timer->stop();
+}
+
 void OnlineStatusReporter::statuscheck1Timer() {
     if (!reportOnlineStatus())
         return;

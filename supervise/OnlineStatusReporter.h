@@ -41,6 +41,8 @@ public:
     void start();
     // Stops the periodic report; the first two stop themselves once they find no connection.
     void stop();
+    // Stops all three, at exit.
+    void shutDown();
 
     bool periodicActive() const { return statuscheck_->isActive(); }
     int periodicInterval() const { return statuscheck_->interval(); }

@@ -309,12 +309,17 @@ void HeadlessClient::stayConnected() {
         pptp ? engines_.connection.rbPptpClick() : engines_.connection.rbLp2pClick();
     }
     QEventLoop untilTerminated;
-    TerminationSignal termination([this, &untilTerminated] {
-        engines_.connection.trayExit();
+    bool terminated = false;
+    TerminationSignal termination([&] {
+        terminated = true;
         untilTerminated.quit();
     });
     engines_.connection.btnConnClick();
-    untilTerminated.exec();
+    // A signal that came while the connect flow waited has asked already.
+    if (!terminated)
+        untilTerminated.exec();
+    // Ended here, not in the signal's handler, which may run inside one of the engine's waits.
+    engines_.connection.trayExit();
 }
 
 } // namespace

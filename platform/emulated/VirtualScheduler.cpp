@@ -128,6 +128,10 @@ void VirtualScheduler::pauseWithMessages(int milliseconds) {
     runUntil(m_clock->elapsedMs + std::max(0, milliseconds), true);
 }
 
+void VirtualScheduler::blockFor(int milliseconds) {
+    m_clock->elapsedMs += std::max(0, milliseconds);
+}
+
 void VirtualScheduler::advance(int milliseconds) {
     runUntil(m_clock->elapsedMs + std::max(0, milliseconds), false);
 }

@@ -32,6 +32,8 @@ public:
 
     // Moves the clock on by the given time, unless quit() was called.
     void pauseWithMessages(int milliseconds) override;
+    // Moves the clock on without firing anything; what fell due fires at the next advance.
+    void blockFor(int milliseconds) override;
 
     // Moves the clock on, firing every timer that falls due in time order; timers due at the
     // same moment fire in the order they were scheduled. Keeps working after quit().

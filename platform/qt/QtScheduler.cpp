@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,6 +66,10 @@ void QtScheduler::singleShot(int delayMilliseconds, std::function<void()> action
 
 QDateTime QtScheduler::now() const {
     return QDateTime::currentDateTime();
+}
+
+void QtScheduler::blockFor(int milliseconds) {
+    QThread::msleep(std::max(0, milliseconds));
 }
 
 void QtScheduler::pauseWithMessages(int milliseconds) {

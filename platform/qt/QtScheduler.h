@@ -22,6 +22,7 @@ public:
     void singleShot(int delayMilliseconds, std::function<void()> action) override;
     QDateTime now() const override;
     void pauseWithMessages(int milliseconds) override;
+    void blockFor(int milliseconds) override;
 
     // True once the application has been asked to exit (or is tearing down); pauses no longer wait.
     bool isQuitting() const;

@@ -180,6 +180,19 @@ TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn)
     EXPECT_TRUE(rig.engine->isWatching());
 }
 
+TEST(L2tpPreparationTest, AnExitDuringThePreparationDialsNothing) {
+    ConnectionRig rig;
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
+    rig.scheduler.singleShot(5000, [&rig] {
+        rig.engine->shutDown();
+        rig.engine->removeDialEntry();
+    });
+    rig.engine->btnConnClick();
+    EXPECT_TRUE(rig.dialer.connections().empty());
+    EXPECT_FALSE(rig.dialer.entry(rig.state.dialEntryName));
+    EXPECT_FALSE(rig.engine->isWatching());
+}
+
 struct PreparedCase {
     const char* label;
     const char* scenario;

@@ -101,6 +101,17 @@ TEST(IpRotationTest, AFailedDialMovesOnAboutASecondLaterWithTheIntervalReset) {
     EXPECT_EQ(rig.engine->rotationTimer().interval(), 40000);
 }
 
+TEST(IpRotationTest, ALineGivenUpAtItsDeadlineLeavesTheNextLineItsOwnDeadline) {
+    RotationRig rig(QStringLiteral("[host 203.0.113.66]\noutcome=silent\n"));
+    rig.autoChangeEvery("30");
+    rig.connectTo(QStringLiteral("A"));
+    rig.scheduler.advance(40000); // B dialled at 42 s; it never answers
+    ASSERT_EQ(rig.dialledLine(), "B");
+    rig.scheduler.advance(14000); // given up at 56 s, C dialled three seconds later
+    EXPECT_EQ(rig.dialledLine(), "C");
+    EXPECT_TRUE(rig.engine->isDeadlineActive());
+}
+
 TEST(IpRotationTest, TheHotkeyChangesAtOnceAndCoolsDownForAbout27Seconds) {
     RotationRig rig;
     rig.hotkeys.setPressedHandler([&rig](int id) { rig.rotation.hotKeyDown(id); });

@@ -102,6 +102,27 @@ TEST_F(VirtualSchedulerTest, PauseInsideHandlerFiresOtherTimersAndTheCallingTime
     EXPECT_EQ(scheduler.elapsedMs(), 60);
 }
 
+TEST_F(VirtualSchedulerTest, BlockingInsideAHandlerFiresNothingUntilItReturns) {
+    bool blocked = false;
+    auto blockingTimer = scheduler.createTimer(10, [&] {
+        record("A");
+        if (!blocked) {
+            blocked = true;
+            scheduler.blockFor(30);
+            record("A returns");
+        }
+    });
+    auto otherTimer = recordingTimer("B", 25);
+    blockingTimer->start();
+    otherTimer->start();
+
+    scheduler.advance(60);
+
+    // A and B fell due while A blocked; they run late, in due order, once A's handler returned.
+    const std::vector<Firing> expected = {{"A", 10}, {"A returns", 40}, {"A", 40}, {"B", 40}, {"A", 50}, {"A", 60}};
+    EXPECT_EQ(firings, expected);
+}
+
 TEST_F(VirtualSchedulerTest, PauseReachingBeyondTheOuterAdvanceLeavesTheClockAtThePauseEnd) {
     bool paused = false;
     auto timer = scheduler.createTimer(10, [&] {
