@@ -106,6 +106,26 @@ TEST(ConnectionSessionTest, AFailedReportIsRetriedByTheSameTimer) {
     EXPECT_EQ(reportTimes(rig), (QList<qint64>{6000, 10000, 14000}));
 }
 
+TEST(ConnectionSessionTest, ASessionEndedBeforeTheFirstReportIsNeverReported) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.connectAndSettle(); // up at 2 s
+    rig.engine->btnDisconnClick();
+    rig.scheduler.advance(100000);
+    EXPECT_TRUE(rig.service.sent(ServiceRequest::OnlineStatusReport).isEmpty());
+    EXPECT_FALSE(rig.engine->reporter().periodicActive());
+}
+
+TEST(ConnectionSessionTest, TraditionalModeConvertsTheConnectionTexts) {
+    ConnectionRig rig(QString(), language::traditionalChinese);
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
+    rig.connectAndSettle(6000); // the display's first tick after the connection
+    EXPECT_EQ(rig.window.text(QStringLiteral("datalabel")), "T:已加速:90KB/900KB"
+                                                            "T:  在线时间:00:00:06");
+    EXPECT_EQ(rig.shell.balloons.first().text, "T:用户名:alice\nT:valid until 2027-12-15");
+    EXPECT_EQ(rig.window.text(QStringLiteral("StatusBar1_0")), "T:服务器连接成功");
+}
+
 TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     useTrackedLine(rig);

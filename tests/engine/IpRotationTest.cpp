@@ -135,6 +135,18 @@ TEST(IpRotationTest, TheHotkeyChangesAtOnceAndCoolsDownForAbout27Seconds) {
     EXPECT_EQ(rig.window.messages.size(), 1);
 }
 
+TEST(IpRotationTest, AOneClickChangeWhoseCleaningFailsKeepsTheLineAndStartsNoCoolDown) {
+    RotationRig rig;
+    rig.window.setChecked(QStringLiteral("acldelcheck"), true);
+    rig.enableHotkey();
+    rig.connectTo(QStringLiteral("A"));
+    rig.cleaner.setFailing(Call::ClearCookies);
+    rig.rotation.onechangelineClick();
+    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_EQ(rig.dialledLine(), "A");
+    EXPECT_FALSE(rig.rotation.coolingDown());
+}
+
 TEST(IpRotationTest, TheOneClickCommandOnlyCoolsDownWhileTheHotkeyIsOff) {
     RotationRig rig;
     rig.connectTo(QStringLiteral("A"));
