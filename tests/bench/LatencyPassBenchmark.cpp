@@ -1,17 +1,9 @@
-#include "tests/support/FakeConverters.h"
-#include "tests/support/RecordingControlView.h"
-#include "tests/support/RowsView.h"
+#include "tests/support/LineTreeRig.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
-#include "app/i18n/Localizer.h"
 #include "app/util/Scramble.h"
 #include "lines/LatencyTester.h"
-#include "lines/LineBrowser.h"
 #include "lines/LineCatalog.h"
 #include "lines/ThreadedLatencyWorkers.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
-#include "platform/emulated/RecordingClipboard.h"
 #include "platform/linux/LinuxEchoService.h"
 #include "platform/qt/QtScheduler.h"
 
@@ -53,18 +45,7 @@ QString loopbackCatalogue(int rows) {
 // the CPU the producer, the pool and the interface thread spent on it.
 void BM_BatchPassOverLoopbackRows(benchmark::State& benchState) {
     const int rows = int(benchState.range(0));
-    SessionState state;
-    loadCatalog(state, loopbackCatalogue(rows));
-    AppConfig config;
-    testing::RecordingControlView window;
-    testing::RowsView view;
-    EmulatedSettingsStore settings;
-    RecordingClipboard clipboard;
-    testing::PlainConverter converter;
-    Localizer localizer(state.languageMode, converter);
-    LineBrowser browser({state, config, window, view, settings, clipboard, localizer});
-    browser.restoreLineSelection();
-    browser.regionClick(0);
+    testing::LineTreeRig rig(loopbackCatalogue(rows));
     QtScheduler scheduler;
     LinuxEchoService echo;
     if (!echo.echo(QStringLiteral("127.0.0.1"), 56, 64, 1000)) {
@@ -72,7 +53,7 @@ void BM_BatchPassOverLoopbackRows(benchmark::State& benchState) {
         return;
     }
     ThreadedLatencyWorkers workers;
-    LatencyTester tester({state, window, browser, scheduler, echo, workers, localizer});
+    LatencyTester tester({rig.state, rig.window, rig.browser, scheduler, echo, workers, rig.localizer});
 
     double cpuSeconds = 0;
     int measured = 0;
@@ -89,7 +70,7 @@ void BM_BatchPassOverLoopbackRows(benchmark::State& benchState) {
             loop.exec();
         cpuSeconds += processCpuSeconds() - cpuBefore;
         measured = 0;
-        for (const LineRow& row : browser.rows()) {
+        for (const LineRow& row : rig.browser.rows()) {
             bool isNumber = false;
             const int delay = row.record.delay.toInt(&isNumber);
             measured += isNumber ? 1 : 0;

@@ -1,20 +1,12 @@
 #pragma once
 
-#include "tests/support/FakeConverters.h"
-#include "tests/support/RecordingControlView.h"
-#include "tests/support/RowsView.h"
+#include "tests/support/LineTreeRig.h"
 #include "tests/support/VirtualLatencyWorkers.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
 #include "app/util/Scramble.h"
 #include "lines/LatencyTester.h"
-#include "lines/LineBrowser.h"
-#include "lines/LineCatalog.h"
 #include "platform/EchoService.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
-#include "platform/emulated/RecordingClipboard.h"
 #include "platform/emulated/VirtualScheduler.h"
 
 #include <QHash>
@@ -59,26 +51,14 @@ inline QString lineEntry(const QString& name, const char* host) {
 }
 
 // A session whose first region is shown in the tree, with the batch button idle.
-struct LatencyRig {
-    explicit LatencyRig(const QString& catalogText) {
-        loadCatalog(state, catalogText);
-        browser.restoreLineSelection();
-        browser.regionClick(0);
+struct LatencyRig : LineTreeRig {
+    explicit LatencyRig(const QString& catalogText) : LineTreeRig(catalogText) {
         window.setText(QStringLiteral("btn_speed"), QStringLiteral("批量测速"));
     }
 
     QString caption() const { return window.text(QStringLiteral("btn_speed")); }
 
     VirtualScheduler scheduler;
-    SessionState state;
-    AppConfig config;
-    RecordingControlView window;
-    RowsView view;
-    EmulatedSettingsStore settings;
-    RecordingClipboard clipboard;
-    MarkingConverter converter;
-    Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
     ScriptedEcho echo;
     VirtualLatencyWorkers workers{scheduler};
     LatencyTester tester{{state, window, browser, scheduler, echo, workers, localizer}};

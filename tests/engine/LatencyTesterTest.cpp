@@ -226,7 +226,7 @@ TEST_F(LatencyTesterTest, MeasureOnceWaitsForEveryResultThenSorts) {
 
 TEST_F(LatencyTesterTest, MeasureOnceOverAnEmptyTreeFinishesAfterOneWait) {
     rig.browser.regionClick(2);
-    ASSERT_TRUE(rig.view.rows.empty());
+    ASSERT_TRUE(rig.view.shown.empty());
     bool finished = false;
     rig.tester.measureOnce([&] { finished = true; });
     rig.scheduler.advance(49);

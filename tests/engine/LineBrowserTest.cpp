@@ -66,7 +66,7 @@ TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
     window.setText(QStringLiteral("linenametxt"), QStringLiteral("old search"));
     browser.regionClick(1);
     EXPECT_EQ(view.bold, 1);
-    EXPECT_EQ(view.names, QStringList{QStringLiteral("日本 01")});
+    EXPECT_EQ(view.names(), QStringList{QStringLiteral("日本 01")});
     EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")),
               QStringList({QStringLiteral("日本 01"), QStringLiteral("日本 02")}));
     EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("日本 01"));
@@ -74,7 +74,7 @@ TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
     EXPECT_EQ(browser.rows().front().record.ip, QStringLiteral("198.51.100.1"));
 
     browser.regionClick(2);
-    EXPECT_TRUE(view.names.isEmpty());
+    EXPECT_TRUE(view.names().isEmpty());
     EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")), QStringList{QStringLiteral("empty 01")});
 }
 
@@ -85,10 +85,10 @@ TEST_F(LineBrowserTest, BusyGuardKeepsTheRowsWhileATestRuns) {
     browser.regionClick(1);
     EXPECT_EQ(window.lastMessage(), QStringLiteral("请先关闭测速"));
     EXPECT_EQ(window.messages.last().kind, MessageKind::Information);
-    EXPECT_EQ(view.names.size(), 3);
+    EXPECT_EQ(view.names().size(), 3);
     state.latencyTestRunning = false;
     browser.regionClick(1);
-    EXPECT_EQ(view.names.size(), 1);
+    EXPECT_EQ(view.names().size(), 1);
 }
 
 TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
@@ -107,7 +107,7 @@ TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
         state.selectedLineNode = 4242;
         window.setText(QStringLiteral("linenametxt"), QString::fromUtf8(c.text));
         browser.linenamesearchClick();
-        EXPECT_EQ(view.names, c.rows) << c.text;
+        EXPECT_EQ(view.names(), c.rows) << c.text;
         EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QString::fromUtf8(c.current)) << c.text;
         EXPECT_EQ(window.text(QStringLiteral("linenametxt")), QString::fromUtf8(c.text));
         EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")).size(), 3) << "the line box lists every line";
@@ -123,10 +123,10 @@ TEST_F(LineBrowserTest, HeaderClicksSortAndSwitchDirection) {
     browser.regionClick(0);
     browser.headerClick(2);
     EXPECT_TRUE(browser.sortDescending());
-    EXPECT_EQ(view.names, QStringList({"HK 01", "hk 03", "HK 02"}));
+    EXPECT_EQ(view.names(), QStringList({"HK 01", "hk 03", "HK 02"}));
     browser.headerClick(2);
     EXPECT_FALSE(browser.sortDescending());
-    EXPECT_EQ(view.names, QStringList({"HK 02", "hk 03", "HK 01"})) << "100% sorts before 99% as text";
+    EXPECT_EQ(view.names(), QStringList({"HK 02", "hk 03", "HK 01"})) << "100% sorts before 99% as text";
 }
 
 TEST_F(LineBrowserTest, ClickMakesTheFocusedRowTheCurrentLine) {

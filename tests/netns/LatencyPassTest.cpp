@@ -1,20 +1,11 @@
 #include "tests/netns/NetworkNamespace.h"
 #include "tests/netns/TunEchoResponder.h"
-#include "tests/support/FakeConverters.h"
+#include "tests/support/LineTreeRig.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/RecordingControlView.h"
-#include "tests/support/RowsView.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
-#include "app/i18n/Localizer.h"
 #include "app/util/Scramble.h"
 #include "lines/LatencyTester.h"
-#include "lines/LineBrowser.h"
-#include "lines/LineCatalog.h"
 #include "lines/ThreadedLatencyWorkers.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
-#include "platform/emulated/RecordingClipboard.h"
 #include "platform/linux/LinuxEchoService.h"
 #include "platform/qt/QtScheduler.h"
 
@@ -48,24 +39,13 @@ TEST(LatencyPassTest, EachPassShowsTheHostsDelaysAndCountsTheLostReplies) {
         far->answer(QStringLiteral("203.0.113.10"), 100ms);
         far->answer(QStringLiteral("203.0.113.11"), 1ms);
 
-        SessionState state;
-        loadCatalog(state, QStringLiteral("[far]\n") + entry("slow", "203.0.113.10") + entry("fast", "203.0.113.11") +
-                               entry("silent", "203.0.113.12"));
-        AppConfig config;
-        testing::RecordingControlView window;
-        testing::RowsView view;
-        EmulatedSettingsStore settings;
-        RecordingClipboard clipboard;
-        testing::PlainConverter converter;
-        Localizer localizer(state.languageMode, converter);
-        LineBrowser browser({state, config, window, view, settings, clipboard, localizer});
-        browser.restoreLineSelection();
-        browser.regionClick(0);
+        testing::LineTreeRig rig(QStringLiteral("[far]\n") + entry("slow", "203.0.113.10") +
+                                 entry("fast", "203.0.113.11") + entry("silent", "203.0.113.12"));
 
         QtScheduler scheduler;
         LinuxEchoService echo;
         ThreadedLatencyWorkers workers;
-        LatencyTester tester({state, window, browser, scheduler, echo, workers, localizer});
+        LatencyTester tester({rig.state, rig.window, rig.browser, scheduler, echo, workers, rig.localizer});
         for (int pass = 1; pass <= 2; ++pass) {
             QEventLoop loop;
             bool finished = false;
@@ -75,13 +55,13 @@ TEST(LatencyPassTest, EachPassShowsTheHostsDelaysAndCountsTheLostReplies) {
             });
             if (!finished)
                 loop.exec();
-            ASSERT_EQ(view.names(), QStringList({"fast", "slow", "silent"})) << "pass " << pass;
-            const int slow = view.record(QStringLiteral("slow"))->delay.toInt();
+            ASSERT_EQ(rig.view.names(), QStringList({"fast", "slow", "silent"})) << "pass " << pass;
+            const int slow = rig.view.record(QStringLiteral("slow"))->delay.toInt();
             EXPECT_TRUE(slow >= 89 && slow <= 91) << "90 % of 100 ms, measured " << slow;
-            EXPECT_EQ(view.record(QStringLiteral("fast"))->delay, QStringLiteral("0"));
-            EXPECT_EQ(view.record(QStringLiteral("silent"))->delay, QStringLiteral("禁ping"));
-            EXPECT_EQ(view.record(QStringLiteral("silent"))->losttimes, pass);
-            EXPECT_EQ(view.record(QStringLiteral("slow"))->losttimes, 0);
+            EXPECT_EQ(rig.view.record(QStringLiteral("fast"))->delay, QStringLiteral("0"));
+            EXPECT_EQ(rig.view.record(QStringLiteral("silent"))->delay, QStringLiteral("禁ping"));
+            EXPECT_EQ(rig.view.record(QStringLiteral("silent"))->losttimes, pass);
+            EXPECT_EQ(rig.view.record(QStringLiteral("slow"))->losttimes, 0);
         }
     });
 }
