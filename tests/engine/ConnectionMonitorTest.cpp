@@ -233,6 +233,24 @@ TEST(ConnectionLossTest, WithRedialTheLineIsDialledAgainAndTheWatchdogSlowsDown)
     EXPECT_TRUE(rig.state.vpnConnected);
 }
 
+TEST(ConnectionLossTest, FromTheThousandthRedialOnTheWatchdogStopsAfterEachRedial) {
+    ConnectionRig rig(QStringLiteral("[default]\ndelay_ms=500\ndrop_after_s=1\n"));
+    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
+    rig.window.setChecked(QStringLiteral("redialcheck"), true);
+    rig.window.setText(QStringLiteral("redialtime"), QStringLiteral("15"));
+    rig.connectAndSettle(1000);
+    while (rig.engine->redialCount() < ConnectionEngine::redialLimit - 1 && rig.scheduler.elapsedMs() < 100000000)
+        rig.scheduler.advance(1000);
+    ASSERT_EQ(rig.engine->redialCount(), ConnectionEngine::redialLimit - 1);
+    EXPECT_TRUE(rig.engine->isWatchdogActive());
+
+    while (rig.engine->redialCount() < ConnectionEngine::redialLimit)
+        rig.scheduler.advance(1000);
+    EXPECT_FALSE(rig.engine->isWatchdogActive());
+    rig.scheduler.advance(2000);
+    EXPECT_TRUE(rig.engine->isWatchdogActive()) << "the redialled connection starts it again";
+}
+
 // --- Verdicts of the service -----------------------------------------------------------------
 
 enum class Verdict { Limit, Expiry, UsedUp };
