@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <latch>
@@ -59,6 +61,17 @@ std::unique_ptr<TunEchoResponder> farNetwork(NetworkNamespace& net) {
     return responder;
 }
 
+// Runs the body in a namespace of its own, with this socket kind admitted and the far network
+// up; the body is not run where TUN devices cannot be made (the test is skipped).
+void inFarNetwork(Kind kind, const std::function<void(TunEchoResponder* far)>& body) {
+    NetworkNamespace::run([&](NetworkNamespace& net) {
+        ASSERT_TRUE(net.isolated());
+        ASSERT_TRUE(admitPingSockets(kind == Kind::Datagram));
+        if (const auto far = farNetwork(net))
+            body(far.get());
+    });
+}
+
 TEST(LinuxEchoServiceTest, LoopbackAnswers) {
     LinuxEchoService service;
     if (!service.echo(QStringLiteral("127.0.0.1"), 56, 64, 1000) && geteuid() != 0)
@@ -82,12 +95,7 @@ class EchoInNamespaceTest : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(EchoInNamespaceTest, RepliesTakeTheirHostsTime) {
     const Kind kind = GetParam();
-    NetworkNamespace::run([kind](NetworkNamespace& net) {
-        ASSERT_TRUE(net.isolated());
-        ASSERT_TRUE(admitPingSockets(kind == Kind::Datagram));
-        const auto far = farNetwork(net);
-        if (!far)
-            return;
+    inFarNetwork(kind, [kind](TunEchoResponder* far) {
         far->answer(QStringLiteral("203.0.113.10"), 100ms);
         far->answer(QStringLiteral("203.0.113.11"), 1ms);
         struct Case {
@@ -113,12 +121,7 @@ TEST_P(EchoInNamespaceTest, RepliesTakeTheirHostsTime) {
 
 TEST_P(EchoInNamespaceTest, RequestsCarryThePayloadAndTimeToLive) {
     const Kind kind = GetParam();
-    NetworkNamespace::run([kind](NetworkNamespace& net) {
-        ASSERT_TRUE(net.isolated());
-        ASSERT_TRUE(admitPingSockets(kind == Kind::Datagram));
-        const auto far = farNetwork(net);
-        if (!far)
-            return;
+    inFarNetwork(kind, [kind](TunEchoResponder* far) {
         far->answer(QStringLiteral("203.0.113.20"), 0ms);
         struct Case {
             int payload;
@@ -141,12 +144,7 @@ TEST_P(EchoInNamespaceTest, RequestsCarryThePayloadAndTimeToLive) {
 // reply would come back at least 30 ms off its own host's delay.
 TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
     const Kind kind = GetParam();
-    NetworkNamespace::run([kind](NetworkNamespace& net) {
-        ASSERT_TRUE(net.isolated());
-        ASSERT_TRUE(admitPingSockets(kind == Kind::Datagram));
-        const auto far = farNetwork(net);
-        if (!far)
-            return;
+    inFarNetwork(kind, [kind](TunEchoResponder* far) {
         constexpr int hosts = 16;
         const auto hostAddress = [](int i) {
             return QStringLiteral("203.0.113.%1").arg(100 + i);
