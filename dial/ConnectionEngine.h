@@ -91,7 +91,6 @@ public:
     bool isWatchdogActive() const { return autodialstatus_->isActive(); }
     int watchdogInterval() const { return autodialstatus_->interval(); }
     bool isDeadlineActive() const { return dialupcheck_->isActive(); }
-    bool isTrafficDisplayActive() const { return rast12_->isActive(); }
 
 private:
     enum class Flow { User, Rotation };

@@ -45,7 +45,6 @@ public:
     void shutDown();
 
     bool periodicActive() const { return statuscheck_->isActive(); }
-    int periodicInterval() const { return statuscheck_->interval(); }
 
     // One report and its verdict; false when the request got no answer.
     bool reportOnlineStatus();
