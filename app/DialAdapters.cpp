@@ -2,16 +2,19 @@
 
 #include "app/NetworkAdapters.h"
 #include "app/config/AppConfig.h"
+#include "app/util/ResolveHost.h"
 #include "platform/emulated/EmulatedBrowserCleaner.h"
 #include "platform/emulated/EmulatedDialServices.h"
 #include "platform/emulated/EmulatedDialer.h"
 #include "platform/emulated/EmulatedRouteTable.h"
 #include "platform/linux/LinuxBrowserCleaner.h"
+#include "platform/linux/LinuxDialServices.h"
+#include "platform/linux/PppDialer.h"
 
 namespace qovane {
+namespace {
 
-DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, RouteTable& routes) {
-    const QString scenario = emulationScenario(config);
+void makeEmulatedDialing(DialAdapters& adapters, const QString& scenario, Scheduler& scheduler, RouteTable& routes) {
     auto dialer = std::make_unique<EmulatedDialer>(scheduler, scenario);
     // An emulated line never touches the machine's own table.
     if (auto* emulated = dynamic_cast<EmulatedRouteTable*>(&routes)) {
@@ -19,9 +22,32 @@ DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, Rou
             [emulated](const QString& adapter, const QString& address) { emulated->addVpnAdapter(adapter, address); });
         dialer->setOnDisconnected([emulated](const QString& adapter) { emulated->removeVpnAdapter(adapter); });
     }
-    DialAdapters adapters;
     adapters.dialer = std::move(dialer);
     adapters.services = std::make_unique<EmulatedDialServices>(scenario);
+}
+
+void makeNativeDialing(DialAdapters& adapters, Scheduler& scheduler, NetworkAdapters& network) {
+    adapters.tunnelRoutes = std::make_unique<TunnelRoutes>(*network.routes, network.journal.get());
+    auto dialer = std::make_unique<PppDialer>(scheduler);
+    TunnelRoutes& tunnelRoutes = *adapters.tunnelRoutes;
+    dialer->setOnLinkUp([&tunnelRoutes](const TunnelLink& link) {
+        QString server;
+        if (resolveHostIpv4(link.serverAddress, server))
+            tunnelRoutes.linkUp(link.interfaceName, server);
+    });
+    dialer->setOnLinkDown([&tunnelRoutes](const TunnelLink& link) { tunnelRoutes.linkDown(link.interfaceName); });
+    adapters.dialer = std::move(dialer);
+    adapters.services = std::make_unique<LinuxDialServices>();
+}
+
+} // namespace
+
+DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network) {
+    DialAdapters adapters;
+    if (config.platform.dial == PlatformKind::Native)
+        makeNativeDialing(adapters, scheduler, network);
+    else
+        makeEmulatedDialing(adapters, emulationScenario(config), scheduler, *network.routes);
     // Browsers are cleaned for real only where the client acts on the machine itself, so the
     // demo and the tests never touch a user's browser profiles.
     if (config.platform.network == PlatformKind::Native)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netcfg/TunnelRoutes.h"
 #include "platform/BrowserCleaner.h"
 #include "platform/DialServices.h"
 #include "platform/Dialer.h"
@@ -9,19 +10,20 @@
 namespace qovane {
 
 struct AppConfig;
-class RouteTable;
+struct NetworkAdapters;
 class Scheduler;
 
 // The dial-up networking, the services around it and the browser cleaning the connection
-// engine uses. Only the emulation exists for dialling; its lines bring their VPN adapter into
-// the emulated route table as real tunnels do. The desktop user's browsers are cleaned only
-// with the native network.
+// engine uses. Natively, pppd dials and the session's routes follow its tunnel; the emulated
+// lines bring their VPN adapter into the emulated route table as real tunnels do. The desktop
+// user's browsers are cleaned only with the native network.
 struct DialAdapters {
+    std::unique_ptr<TunnelRoutes> tunnelRoutes; // native dialling only
     std::unique_ptr<Dialer> dialer;
     std::unique_ptr<DialServices> services;
     std::unique_ptr<BrowserCleaner> browserCleaner;
 };
 
-DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, RouteTable& routes);
+DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network);
 
 } // namespace qovane

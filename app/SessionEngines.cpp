@@ -2,10 +2,14 @@
 
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
+#include "app/i18n/Localizer.h"
+#include "app/view/ControlView.h"
 #include "app/util/ResolveHost.h"
 #include "lines/LineBrowserView.h"
 #include "platform/HotkeyService.h"
 #include "service/ServiceClient.h"
+
+#include <QTextStream>
 
 namespace qovane {
 
@@ -15,7 +19,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
       dns({context.state, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.rasConnHandle); },
            network.journal.get()}),
-      dial(makeDialAdapters(context.config, context.scheduler, *network.routes)),
+      dial(makeDialAdapters(context.config, context.scheduler, network)),
       connection(
           {context.state,
            context.config.protocol,
@@ -41,6 +45,18 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
     dial.services->enableDebugPrivilege();
     context.hotkeys.setPressedHandler([this](int id) { rotation.hotKeyDown(id); });
     connection.setLatencyTestStop([this] { latencyTester.stopBatchTest(); });
+    warnOfEmulatedDialling(context);
+}
+
+void SessionEngines::warnOfEmulatedDialling(const SessionEnginesContext& context) {
+    // Routes and DNS change on the machine while the "VPN" is only pretended: that must never
+    // pass for a real connection.
+    if (context.config.platform.network != PlatformKind::Native || context.config.platform.dial != PlatformKind::Emulated)
+        return;
+    QTextStream(stderr) << "qovane: dial=emulated: the dial-up is emulated, no tunnel is made\n";
+    context.mainWindow.setText(QStringLiteral("statuslabel"),
+                               context.localizer.text(QStringLiteral("拨号为模拟：不会建立真实的隧道"),
+                                                      QStringLiteral("Dial-up is emulated: no real tunnel is made")));
 }
 
 } // namespace qovane

@@ -53,6 +53,9 @@ struct SessionEngines {
     // Outlives every latency test, so an echo still under way never finds its test gone.
     ThreadedLatencyWorkers latencyWorkers;
     LatencyTester latencyTester;
+
+private:
+    static void warnOfEmulatedDialling(const SessionEnginesContext& context);
 };
 
 } // namespace qovane

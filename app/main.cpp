@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 void fail(const QString& message) {
@@ -167,10 +169,9 @@ int main(int argc, char** argv) {
                             << '\n';
         return 0;
     }
-    // Dialling exists only as the emulation so far; the configuration may not pretend otherwise.
-    if (config.platform.dial == qovane::PlatformKind::Native) {
-        fail(QStringLiteral("dial=native: dialling through the system's PPP is not available in this build; use "
-                            "dial=emulated"));
+    if (config.platform.dial == qovane::PlatformKind::Native && geteuid() != 0) {
+        fail(QStringLiteral("dial=native needs root: pppd, xl2tpd and the tunnel's routes are changed on the "
+                            "machine; run as root or set dial=emulated in [platform]"));
         return qovane::configErrorExitCode;
     }
     if (parser.isSet(options.headless))

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -246,6 +247,16 @@ AppConfig parseConfigText(const QString& text, const QString& fileName) {
                                   .arg(entry.line)
                                   .arg(entry.section, entry.key, rule->second.expected, entry.value));
     }
+    // Where the client changes the machine's network, it dials for real unless told otherwise.
+    const bool dialGiven = std::any_of(ini.entries.begin(), ini.entries.end(), [](const IniEntry& entry) {
+        return entry.section == QLatin1String("platform") && entry.key == QLatin1String("dial");
+    });
+    if (!dialGiven)
+        config.platform.dial = config.platform.network;
+    // A real tunnel's routes and DNS are the machine's own; an emulated routing table around it
+    // would show the user a network that is not there.
+    if (config.platform.dial == PlatformKind::Native && config.platform.network != PlatformKind::Native)
+        throw ConfigError(QStringLiteral("%1: [platform] dial: native needs network=native").arg(fileName));
     anchorPaths(config, fileName);
     config.sourceFile = fileName;
     return config;

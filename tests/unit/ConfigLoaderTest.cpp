@@ -146,9 +146,8 @@ TEST_F(ConfigLoaderTest, EveryKeyAcceptsAGoodValue) {
         {"protocol", "password_leading_decodes", "8", "passwordLeadingDecodes=8"},
         {"protocol", "password_widths", "1,2,3,4", "passwordWidths=1,2,3,4"},
         {"protocol", "password_dropped_chars", "64", "passwordDroppedChars=64"},
-        {"platform", "network", "native", "network=native"},
         {"platform", "network", "emulated", "network=emulated"},
-        {"platform", "dial", "native", "dial=native"},
+        {"platform", "dial", "emulated", "dial=emulated"},
         {"platform", "emulation", "/srv/scenario.ini", "emulationFile=/srv/scenario.ini"},
         {"platform", "settings_dir", "/srv/settings", "settingsDir=/srv/settings"},
     };
@@ -168,6 +167,42 @@ TEST_F(ConfigLoaderTest, EveryKeyAcceptsAGoodValue) {
         const QString text = QStringLiteral("[%1]\n%2 = %3\n")
                                  .arg(QLatin1String(c.section), QLatin1String(c.key), QLatin1String(c.value));
         EXPECT_EQ(describe(parseConfigText(text, fileName())), expected);
+    }
+}
+
+// Where the client changes the machine's network it dials for real, unless the file says
+// otherwise; a real dial around an emulated network is refused.
+TEST_F(ConfigLoaderTest, DialFollowsTheNetworkUnlessGiven) {
+    struct Case {
+        const char* platformLines;
+        PlatformKind network;
+        std::optional<PlatformKind> dial; // nothing: refused
+    };
+    const Case cases[] = {
+        {"", PlatformKind::Emulated, PlatformKind::Emulated},
+        {"network = native\n", PlatformKind::Native, PlatformKind::Native},
+        {"network = native\ndial = emulated\n", PlatformKind::Native, PlatformKind::Emulated},
+        {"dial = emulated\nnetwork = native\n", PlatformKind::Native, PlatformKind::Emulated},
+        {"network = native\ndial = native\n", PlatformKind::Native, PlatformKind::Native},
+        {"dial = native\n", PlatformKind::Emulated, std::nullopt},
+        {"network = emulated\ndial = native\n", PlatformKind::Emulated, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platformLines);
+        const QString text = QStringLiteral("[platform]\n") + QString::fromUtf8(c.platformLines);
+        if (!c.dial) {
+            try {
+                parseConfigText(text, fileName());
+                ADD_FAILURE() << "accepted";
+            } catch (const ConfigError& error) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String("dial: native needs network=native")))
+                    << error.what();
+            }
+            continue;
+        }
+        const AppConfig config = parseConfigText(text, fileName());
+        EXPECT_EQ(config.platform.network, c.network);
+        EXPECT_EQ(config.platform.dial, *c.dial);
     }
 }
 

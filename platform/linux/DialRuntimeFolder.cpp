@@ -1,0 +1,117 @@
+#include "platform/linux/DialRuntimeFolder.h"
+
+#include "platform/linux/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qovane {
+namespace {
+
+const QString pidsFileName = QStringLiteral("pids");
+
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+QList<qint64> recordedPids(const QString& folder) {
+    QFile file(folder + u'/' + pidsFileName);
+    QList<qint64> pids;
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    for (const QByteArray& word : file.read(4096).split(' ')) {
+        bool ok = false;
+        const qint64 pid = word.trimmed().toLongLong(&ok);
+        if (ok && pid > 1)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+QString DialRuntimeFolder::defaultPath() {
+    return QStringLiteral("/run/qovane/dial");
+}
+
+DialRuntimeFolder::DialRuntimeFolder(QString path) : path_(std::move(path)) {}
+
+bool DialRuntimeFolder::prepare() {
+    const QFileInfo info(path_);
+    QDir().mkpath(info.absolutePath());
+    mkdir(QFile::encodeName(path_).constData(), 0700);
+    return isPrivateFolder(path_);
+}
+
+QString DialRuntimeFolder::createDialFolder(const QString& name) {
+    const QString folder = path_ + u'/' + name;
+    removeDialFolder(folder);
+    if (mkdir(QFile::encodeName(folder).constData(), 0700) != 0 || !isPrivateFolder(folder))
+        return {};
+    return folder;
+}
+
+void DialRuntimeFolder::removeDialFolder(const QString& folder) {
+    // Only what a dial puts there: plain files and the control pipe, no links followed.
+    QDir(folder).removeRecursively();
+}
+
+bool DialRuntimeFolder::writePrivateFile(const QString& fileName, const QByteArray& content) {
+    const int fd = open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+    if (fd < 0)
+        return false;
+    bool written = fchmod(fd, 0600) == 0;
+    for (qsizetype done = 0; written && done < content.size();) {
+        const ssize_t step = write(fd, content.constData() + done, size_t(content.size() - done));
+        written = step > 0;
+        done += step;
+    }
+    return close(fd) == 0 && written;
+}
+
+void DialRuntimeFolder::recordPids(const QString& folder, const QList<qint64>& pids) {
+    QByteArray text;
+    for (const qint64 pid : pids)
+        text += QByteArray::number(pid) + ' ';
+    writePrivateFile(folder + u'/' + pidsFileName, text);
+}
+
+int DialRuntimeFolder::sweepLeftovers(const QStringList& dialPrograms) {
+    if (!isPrivateFolder(path_))
+        return 0;
+    const QStringList folders = QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QList<qint64> pids;
+    for (const QString& name : folders)
+        pids += recordedPids(path_ + u'/' + name);
+    int signalled = 0;
+    for (const qint64 pid : pids)
+        signalled += signalIfRunning(pid_t(pid), dialPrograms, SIGTERM) ? 1 : 0;
+    // pppd says goodbye to the server on SIGTERM; what does not end within a moment is killed.
+    for (int wait = 0; signalled > 0 && wait < 20; ++wait) {
+        bool anyLeft = false;
+        for (const qint64 pid : pids)
+            anyLeft = anyLeft || signalIfRunning(pid_t(pid), dialPrograms, 0);
+        if (!anyLeft)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (const qint64 pid : pids)
+        signalIfRunning(pid_t(pid), dialPrograms, SIGKILL);
+    for (const QString& name : folders)
+        removeDialFolder(path_ + u'/' + name);
+    return int(folders.size());
+}
+
+} // namespace qovane
