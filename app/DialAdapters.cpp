@@ -26,8 +26,8 @@ void makeEmulatedDialing(DialAdapters& adapters, const QString& scenario, Schedu
     adapters.services = std::make_unique<EmulatedDialServices>(scenario);
 }
 
-void makeNativeDialing(DialAdapters& adapters, Scheduler& scheduler, NetworkAdapters& network) {
-    adapters.tunnelRoutes = std::make_unique<TunnelRoutes>(*network.routes, network.journal.get());
+void makeNativeDialing(DialAdapters& adapters, Scheduler& scheduler, NetworkAdapters& network, Ipv6Guard& ipv6) {
+    adapters.tunnelRoutes = std::make_unique<TunnelRoutes>(*network.routes, network.journal.get(), &ipv6);
     auto dialer = std::make_unique<PppDialer>(scheduler);
     TunnelRoutes& tunnelRoutes = *adapters.tunnelRoutes;
     dialer->setOnLinkUp([&tunnelRoutes](const TunnelLink& link) {
@@ -42,10 +42,11 @@ void makeNativeDialing(DialAdapters& adapters, Scheduler& scheduler, NetworkAdap
 
 } // namespace
 
-DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network) {
+DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network,
+                              Ipv6Guard& ipv6) {
     DialAdapters adapters;
     if (config.platform.dial == PlatformKind::Native)
-        makeNativeDialing(adapters, scheduler, network);
+        makeNativeDialing(adapters, scheduler, network, ipv6);
     else
         makeEmulatedDialing(adapters, emulationScenario(config), scheduler, *network.routes);
     // Browsers are cleaned for real only where the client acts on the machine itself, so the

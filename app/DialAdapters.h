@@ -10,6 +10,7 @@
 namespace qovane {
 
 struct AppConfig;
+class Ipv6Guard;
 struct NetworkAdapters;
 class Scheduler;
 
@@ -24,6 +25,6 @@ struct DialAdapters {
     std::unique_ptr<BrowserCleaner> browserCleaner;
 };
 
-DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network);
+DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network, Ipv6Guard& ipv6);
 
 } // namespace qovane

@@ -3,9 +3,11 @@
 #include "app/config/AppConfig.h"
 #include "platform/emulated/EmulatedDnsConfig.h"
 #include "platform/emulated/EmulatedEchoService.h"
+#include "platform/emulated/EmulatedIpv6Blocker.h"
 #include "platform/emulated/EmulatedRouteTable.h"
 #include "platform/linux/FileSettingsStore.h"
 #include "platform/linux/LinuxEchoService.h"
+#include "platform/linux/NetlinkIpv6Blocker.h"
 #include "platform/linux/NetlinkRouteTable.h"
 #include "platform/linux/ResolvConfDnsConfig.h"
 
@@ -33,7 +35,7 @@ QString emulationScenario(const AppConfig& config) {
 RecoveryReport NetworkAdapters::recoverLeftovers() {
     if (!journal)
         return {};
-    return recoverNetwork(journal->path(), *routes, *dns);
+    return recoverNetwork(journal->path(), *routes, *dns, ipv6.get());
 }
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
@@ -42,6 +44,7 @@ NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
         adapters.routes = std::make_unique<NetlinkRouteTable>();
         adapters.dns = std::make_unique<ResolvConfDnsConfig>();
         adapters.echo = std::make_unique<LinuxEchoService>();
+        adapters.ipv6 = std::make_unique<NetlinkIpv6Blocker>();
         adapters.journal = std::make_unique<NetworkJournal>(journalPath(config));
         return adapters;
     }
@@ -49,6 +52,7 @@ NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
     adapters.routes = std::make_unique<EmulatedRouteTable>(EmulatedRouteTable::fromScenario(scenario));
     adapters.dns = std::make_unique<EmulatedDnsConfig>(EmulatedDnsConfig::fromScenario(scenario));
     adapters.echo = std::make_unique<EmulatedEchoService>(scenario);
+    adapters.ipv6 = std::make_unique<EmulatedIpv6Blocker>();
     return adapters;
 }
 

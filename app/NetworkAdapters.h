@@ -3,6 +3,7 @@
 #include "netcfg/NetworkJournal.h"
 #include "platform/DnsConfig.h"
 #include "platform/EchoService.h"
+#include "platform/Ipv6Blocker.h"
 #include "platform/RouteTable.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct NetworkAdapters {
     std::unique_ptr<DnsConfig> dns;
     // Latency tests' ICMP echo: real echo requests, or the scenario's delays per host.
     std::unique_ptr<EchoService> echo;
+    std::unique_ptr<Ipv6Blocker> ipv6;
     // Records every change to the machine before it is made, so a run that did not end
     // cleanly can be undone by the next one; none for the emulation, which dies with the run.
     std::unique_ptr<NetworkJournal> journal;

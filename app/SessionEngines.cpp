@@ -15,11 +15,12 @@ namespace qovane {
 
 SessionEngines::SessionEngines(SessionEnginesContext context)
     : network(makeNetworkAdapters(context.config)),
-      routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get()}),
+      ipv6(*network.ipv6, network.journal.get()),
+      routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get(), &ipv6}),
       dns({context.state, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.rasConnHandle); },
            network.journal.get()}),
-      dial(makeDialAdapters(context.config, context.scheduler, network)),
+      dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)),
       connection(
           {context.state,
            context.config.protocol,

@@ -6,6 +6,7 @@
 #include "lines/LatencyTester.h"
 #include "lines/ThreadedLatencyWorkers.h"
 #include "netcfg/DnsManager.h"
+#include "netcfg/Ipv6Guard.h"
 #include "netcfg/RouteEngine.h"
 #include "supervise/IpRotation.h"
 
@@ -45,6 +46,7 @@ struct SessionEngines {
     SessionEngines& operator=(const SessionEngines&) = delete;
 
     NetworkAdapters network;
+    Ipv6Guard ipv6;
     RouteEngine routes;
     DnsManager dns;
     DialAdapters dial;

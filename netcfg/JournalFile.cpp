@@ -24,6 +24,7 @@ namespace {
 const QString routeDeletedWord = QStringLiteral("route-deleted");
 const QString routeAddedWord = QStringLiteral("route-added");
 const QString dnsChangedWord = QStringLiteral("dns-changed");
+const QString ipv6BlockedWord = QStringLiteral("ipv6-blocked");
 const QString adapterPrefix = QStringLiteral("adapter=");
 const QString previousPrefix = QStringLiteral("previous=");
 constexpr qsizetype routeFieldCount = 15;
@@ -150,6 +151,8 @@ std::optional<JournalEntry> parseLine(QStringView line) {
     const QStringView word = fields.front();
     if (word == dnsChangedWord)
         return parseDns(fields);
+    if (word == ipv6BlockedWord && fields.size() == 1)
+        return JournalEntry{JournalEntry::Kind::ipv6Blocked, {}, {}, {}};
     if (word != routeDeletedWord && word != routeAddedWord)
         return std::nullopt;
     const auto row = parseRoute(fields);
@@ -167,6 +170,8 @@ QString lineOf(const JournalEntry& entry) {
         return routeLine(routeDeletedWord, entry.row);
     case JournalEntry::Kind::routeAdded:
         return routeLine(routeAddedWord, entry.row);
+    case JournalEntry::Kind::ipv6Blocked:
+        return ipv6BlockedWord;
     case JournalEntry::Kind::dnsChanged:
         break;
     }

@@ -10,7 +10,7 @@ namespace qovane {
 
 // One change to the system that has not been undone yet.
 struct JournalEntry {
-    enum class Kind { routeDeleted, routeAdded, dnsChanged };
+    enum class Kind { routeDeleted, routeAdded, dnsChanged, ipv6Blocked };
 
     Kind kind = Kind::routeDeleted;
     ForwardRow row;        // the route as it was deleted, or as it was asked to be created

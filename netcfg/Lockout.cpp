@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "app/util/TextTools.h"
+#include "netcfg/Ipv6Guard.h"
 #include "netcfg/RouteEngine.h"
 
 namespace qovane {
@@ -56,6 +57,9 @@ void Lockout::engageLockout(const QString& lineAddress) {
         if (buildDefaultRoute())
             engine_.deleteRoutes(RouteEngine::DeleteList::routerlistdef);
         state.routerlistdefApplied = true;
+        // Without this, IPv6 would still reach the internet with the default routes gone.
+        if (Ipv6Guard* ipv6 = engine_.context().ipv6)
+            ipv6->hold(Ipv6Guard::Reason::lockout);
     }
     if (!state.routerlistdnsApplied) {
         buildDnsHostRoutes();
@@ -92,6 +96,8 @@ void Lockout::restoreDefaultRoutes() {
     buildDefaultRestoreRoute();
     engine_.addRoutes(RouteEngine::AddList::routerlistdef2);
     state.routerlistdefApplied = false;
+    if (Ipv6Guard* ipv6 = engine_.context().ipv6)
+        ipv6->release(Ipv6Guard::Reason::lockout);
 }
 
 } // namespace qovane

@@ -2,6 +2,7 @@
 
 #include "netcfg/JournalFile.h"
 #include "platform/DnsConfig.h"
+#include "platform/Ipv6Blocker.h"
 
 #include <algorithm>
 #include <optional>
@@ -45,8 +46,8 @@ template <typename Matches> void eraseMatching(const QString& path, Matches matc
 // Undoes one entry at a time against the table as it stood when recovery began.
 class Recovery {
 public:
-    Recovery(RouteTable& routes, DnsConfig& dns, RecoveryReport& report)
-        : routes_(routes), dns_(dns), report_(report), table_(routes.forwardTable()) {}
+    Recovery(RouteTable& routes, DnsConfig& dns, Ipv6Blocker* ipv6, RecoveryReport& report)
+        : routes_(routes), dns_(dns), ipv6_(ipv6), report_(report), table_(routes.forwardTable()) {}
 
     void undo(const JournalEntry& entry) {
         switch (entry.kind) {
@@ -58,6 +59,10 @@ public:
             break;
         case Kind::dnsChanged:
             rewriteDns(entry.adapter, entry.previousValue);
+            break;
+        case Kind::ipv6Blocked:
+            if (ipv6_ && ipv6_->blocked())
+                tally(ipv6_->unblock(), report_.ipv6Unblocked);
             break;
         }
     }
@@ -102,6 +107,7 @@ private:
 
     RouteTable& routes_;
     DnsConfig& dns_;
+    Ipv6Blocker* ipv6_;
     RecoveryReport& report_;
     const std::optional<std::vector<ForwardRow>> table_;
 };
@@ -140,6 +146,15 @@ void NetworkJournal::forgetAllDns() {
     eraseMatching(path_, [](const JournalEntry& entry) { return entry.kind == Kind::dnsChanged; });
 }
 
+bool NetworkJournal::recordIpv6Blocked() {
+    return appendUnlessPresent(path_, {Kind::ipv6Blocked, {}, {}, {}},
+                               [](const JournalEntry& entry) { return entry.kind == Kind::ipv6Blocked; });
+}
+
+void NetworkJournal::forgetIpv6Blocked() {
+    eraseMatching(path_, [](const JournalEntry& entry) { return entry.kind == Kind::ipv6Blocked; });
+}
+
 bool NetworkJournal::isEmpty() const {
     return readJournal(path_).empty();
 }
@@ -148,12 +163,12 @@ void NetworkJournal::clear() {
     writeJournal(path_, {});
 }
 
-RecoveryReport recoverNetwork(const QString& path, RouteTable& routes, DnsConfig& dns) {
+RecoveryReport recoverNetwork(const QString& path, RouteTable& routes, DnsConfig& dns, Ipv6Blocker* ipv6) {
     RecoveryReport report;
     const std::vector<JournalEntry> entries = readJournal(path);
     report.entriesFound = int(entries.size());
     if (!entries.empty()) {
-        Recovery recovery(routes, dns, report);
+        Recovery recovery(routes, dns, ipv6, report);
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
             recovery.undo(*entry);
     }

@@ -9,6 +9,7 @@
 namespace qovane {
 
 class DnsConfig;
+class Ipv6Blocker;
 
 // What recoverNetwork did. Entries whose change was no longer in place (a reboot rebuilt the
 // routes, say) count nowhere.
@@ -17,9 +18,10 @@ struct RecoveryReport {
     int routesCreated = 0;
     int routesDeleted = 0;
     int dnsRestored = 0;
+    int ipv6Unblocked = 0;
     int failures = 0; // undoing writes that the system refused
 
-    bool restoredAnything() const { return routesCreated + routesDeleted + dnsRestored > 0; }
+    bool restoredAnything() const { return routesCreated + routesDeleted + dnsRestored + ipv6Unblocked > 0; }
 };
 
 // Remembers, in a small file, every route and DNS change the engine has made and not undone
@@ -56,6 +58,11 @@ public:
     void forgetDns(const QString& adapter);
     void forgetAllDns();
 
+    // IPv6 kept off the machine's own network (for a tunnel or the lockout). Answers whether it
+    // stored a new entry.
+    bool recordIpv6Blocked();
+    void forgetIpv6Blocked();
+
     bool isEmpty() const;
     // Removes the file. For the end of a clean exit: what the exit sequence does not undo
     // (another interface's default route that the lockout took) stays as the client left it,
@@ -73,8 +80,9 @@ bool sameJournalRoute(const ForwardRow& a, const ForwardRow& b);
 
 // At start, before anything reads or changes the network: undoes what the journal at the path
 // holds, newest change first, and removes the file. Deleted routes are created again as they
-// were read, added routes are deleted, and each adapter's "NameServer" gets its earlier value
-// back unless the adapter is gone. A missing file has nothing to undo.
-RecoveryReport recoverNetwork(const QString& path, RouteTable& routes, DnsConfig& dns);
+// were read, added routes are deleted, each adapter's "NameServer" gets its earlier value back
+// unless the adapter is gone, and blocked IPv6 is let through again (when an IPv6 blocker is
+// given). A missing file has nothing to undo.
+RecoveryReport recoverNetwork(const QString& path, RouteTable& routes, DnsConfig& dns, Ipv6Blocker* ipv6 = nullptr);
 
 } // namespace qovane

@@ -13,6 +13,7 @@
 namespace qovane {
 
 struct ForwardRow;
+class Ipv6Guard;
 class NetworkJournal;
 class RouteTable;
 struct SessionState;
@@ -31,6 +32,8 @@ struct RouteContext {
     // Where each route change is recorded before it is made, so that the next start can undo
     // it after a crash; none records nothing.
     NetworkJournal* journal = nullptr;
+    // Blocks IPv6 while the lockout holds; none leaves IPv6 alone.
+    Ipv6Guard* ipv6 = nullptr;
 };
 
 // Keeps the main window's route lists and writes them into the system's routing table, or

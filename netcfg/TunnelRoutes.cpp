@@ -1,5 +1,6 @@
 #include "netcfg/TunnelRoutes.h"
 
+#include "netcfg/Ipv6Guard.h"
 #include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteAddress.h"
 
@@ -87,6 +88,8 @@ bool TunnelRoutes::linkUp(const QString& interfaceName, const QString& serverAdd
         add(row, added);
     }
     sessions_.push_back(std::move(added));
+    if (ipv6_)
+        ipv6_->hold(Ipv6Guard::Reason::tunnel);
     return true;
 }
 
@@ -101,6 +104,8 @@ void TunnelRoutes::linkDown(const QString& interfaceName) {
             journal_->forgetRoute(NetworkJournal::RouteChange::added, row);
     }
     sessions_.erase(session);
+    if (ipv6_ && sessions_.empty())
+        ipv6_->release(Ipv6Guard::Reason::tunnel);
 }
 
 } // namespace qovane

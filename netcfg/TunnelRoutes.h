@@ -9,6 +9,7 @@
 
 namespace qovane {
 
+class Ipv6Guard;
 class NetworkJournal;
 
 // The routes a VPN connection that uses the remote default gateway brings: every IPv4 packet
@@ -16,10 +17,12 @@ class NetworkJournal;
 // had (a host route through the local gateway), so the tunnel never carries itself. The tunnel
 // takes the two halves of the address space rather than the default route, so the default
 // route the client and the lockout look at stays the machine's own, and is there again the
-// moment the tunnel goes. Changes are journalled before they are made, like every other.
+// moment the tunnel goes. The tunnels carry no IPv6, so IPv6 is blocked while one is up, lest
+// it leave with the machine's real address. Changes are journalled before they are made.
 class TunnelRoutes {
 public:
-    TunnelRoutes(RouteTable& routes, NetworkJournal* journal) : routes_(routes), journal_(journal) {}
+    TunnelRoutes(RouteTable& routes, NetworkJournal* journal, Ipv6Guard* ipv6)
+        : routes_(routes), journal_(journal), ipv6_(ipv6) {}
 
     // serverAddress is the dotted address the tunnel was dialled to. False when the tunnel
     // interface is not known to the table.
@@ -38,6 +41,7 @@ private:
 
     RouteTable& routes_;
     NetworkJournal* journal_;
+    Ipv6Guard* ipv6_;
     std::vector<Added> sessions_;
 };
 

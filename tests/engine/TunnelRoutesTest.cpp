@@ -1,7 +1,9 @@
+#include "netcfg/Ipv6Guard.h"
 #include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteAddress.h"
 #include "netcfg/TunnelRoutes.h"
 #include "platform/emulated/EmulatedDnsConfig.h"
+#include "platform/emulated/EmulatedIpv6Blocker.h"
 #include "platform/emulated/EmulatedRouteTable.h"
 #include "tests/support/QtPrinters.h"
 
@@ -46,7 +48,9 @@ protected:
     QTemporaryDir dir_;
     EmulatedRouteTable table_ = EmulatedRouteTable::fromScenario(QString());
     NetworkJournal journal_{dir_.filePath(QStringLiteral("network.journal"))};
-    TunnelRoutes routes_{table_, &journal_};
+    EmulatedIpv6Blocker ipv6Blocker_;
+    Ipv6Guard ipv6_{ipv6Blocker_, &journal_};
+    TunnelRoutes routes_{table_, &journal_, &ipv6_};
 };
 
 TEST_F(TunnelRoutesTest, EverythingGoesThroughTheTunnelButTheServerItself) {
@@ -66,9 +70,12 @@ TEST_F(TunnelRoutesTest, EverythingGoesThroughTheTunnelButTheServerItself) {
     EXPECT_EQ(routeTowards(table_.rows(), ip("192.0.2.77"))->interfaceIndex, EmulatedRouteTable::lanIndex);
     EXPECT_EQ(rowsTo(0).size(), 1u);
     EXPECT_TRUE(journal_.holdsRoute(NetworkJournal::RouteChange::added, hostRoute("198.51.100.10", "192.0.2.1", 2)));
+    // The tunnel carries no IPv6, so none may leave beside it.
+    EXPECT_TRUE(ipv6Blocker_.blocked());
 
     routes_.linkDown(QStringLiteral("ppp0"));
     EXPECT_EQ(table_.rows(), before);
+    EXPECT_FALSE(ipv6Blocker_.blocked());
     EXPECT_TRUE(journal_.isEmpty());
 }
 
@@ -82,9 +89,14 @@ TEST_F(TunnelRoutesTest, LockoutsHostRouteToTheServerIsKept) {
     EXPECT_EQ(rowsTo(ip("198.51.100.10")).size(), 1u);
     EXPECT_EQ(routeTowards(table_.rows(), ip("203.0.113.80"))->interfaceIndex, tunnelIndex);
 
+    ipv6_.hold(Ipv6Guard::Reason::lockout);
     routes_.linkDown(QStringLiteral("ppp0"));
     EXPECT_EQ(rowsTo(ip("198.51.100.10")).size(), 1u);
     EXPECT_FALSE(routeTowards(table_.rows(), ip("203.0.113.80")));
+    // The lockout's reason for blocking IPv6 outlives the tunnel's.
+    EXPECT_TRUE(ipv6Blocker_.blocked());
+    ipv6_.release(Ipv6Guard::Reason::lockout);
+    EXPECT_FALSE(ipv6Blocker_.blocked());
 }
 
 TEST_F(TunnelRoutesTest, UnknownInterfaceChangesNothing) {
@@ -100,9 +112,11 @@ TEST_F(TunnelRoutesTest, CrashedRunsServerRouteIsGivenBack) {
     ASSERT_TRUE(routes_.linkUp(QStringLiteral("ppp0"), QStringLiteral("198.51.100.10")));
     table_.removeRows([](const ForwardRow& row) { return row.interfaceIndex == tunnelIndex; });
     EmulatedDnsConfig dns = EmulatedDnsConfig::fromScenario(QString());
-    const RecoveryReport report = recoverNetwork(journal_.path(), table_, dns);
+    const RecoveryReport report = recoverNetwork(journal_.path(), table_, dns, &ipv6Blocker_);
     EXPECT_EQ(report.routesDeleted, 1);
+    EXPECT_EQ(report.ipv6Unblocked, 1);
     EXPECT_TRUE(rowsTo(ip("198.51.100.10")).empty());
+    EXPECT_FALSE(ipv6Blocker_.blocked());
 }
 
 TEST(RouteTowards, LongestPrefixThenLowestMetric) {
