@@ -14,8 +14,8 @@ struct IssuedSecret {
     friend bool operator==(const IssuedSecret&, const IssuedSecret&) = default;
 };
 
-// Which issued credentials are still worth giving to the PPP servers. Pure list rules, so
-// the file keeping them and its tests share one definition.
+// Which issued credentials are still worth giving to the PPP servers: list rules apart from
+// any file, so they can be checked on their own.
 namespace issued {
 
 // Credentials older than this are dropped even when no session end was reported: a client
