@@ -72,8 +72,14 @@ QString answerLineAuthorization(ServiceContext& context, const FormFields& field
     const auto line = LineStore(context.database).findByHost(field(fields, "serverip"));
     const QString marknum = line ? line->marknum : QString();
     if (marknum == QLatin1String("2")) {
-        return twiceEncoded(issuedUserName(account->name)) + protocol.issuedCredentialsSeparator +
-               scramblePassword(randomPassword(issuedPasswordLength), protocol.scramble);
+        const QString dialName = issuedUserName(account->name);
+        const QString password = randomPassword(issuedPasswordLength);
+        // The line's PPP server must know the credentials before the client, which dials as
+        // soon as it has them.
+        if (context.pppSecrets)
+            context.pppSecrets->issue(dialName, password, context.nowMs());
+        return twiceEncoded(dialName) + protocol.issuedCredentialsSeparator +
+               scramblePassword(password, protocol.scramble);
     }
     // The leading "u" keeps the first piece non-empty: the client drops empty leading pieces.
     if (marknum == QLatin1String("8"))

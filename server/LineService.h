@@ -51,6 +51,10 @@ public:
     // Stops accepting, lets running requests finish and waits for the threads.
     void stop();
 
+    // Keeps `file` in step with the dial credentials the service issues; before start(). The
+    // file outlives the service.
+    void setPppSecrets(PppSecretsFile* file) { context_.pppSecrets = file; }
+
     int port(EndpointRole role) const;
     // In the order check, system, account, page.
     QList<ListeningEndpoint> endpoints() const { return endpoints_; }

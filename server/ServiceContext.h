@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/config/AppConfig.h"
+#include "server/PppSecretsFile.h"
 #include "server/ServiceDatabase.h"
 #include "server/ServiceSettings.h"
 
@@ -27,6 +28,8 @@ struct ServiceContext {
     int systemPort = 0;
     int pagePort = 0;
     ServiceClock clock = systemClock();
+    // Where issued dial credentials are handed to the lines' PPP servers; none when not asked for.
+    PppSecretsFile* pppSecrets = nullptr;
 
     QDateTime now() const { return clock(); }
     QDate today() const { return clock().date(); }

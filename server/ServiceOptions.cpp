@@ -26,7 +26,8 @@ ServiceOptions parseServiceOptions(const QStringList& arguments) {
             continue;
         }
         const bool known = argument == QLatin1String("--config") || argument == QLatin1String("--listen") ||
-                           argument == QLatin1String("--db") || commandValueOptions.contains(argument);
+                           argument == QLatin1String("--db") || argument == QLatin1String("--ppp-secrets") ||
+                           commandValueOptions.contains(argument);
         if (!known)
             throw UsageError(QStringLiteral("unknown option %1").arg(argument));
         if (i + 1 >= arguments.size())
@@ -38,17 +39,21 @@ ServiceOptions parseServiceOptions(const QStringList& arguments) {
             options.listenAddress = value;
         else if (argument == QLatin1String("--db"))
             options.databasePath = value;
+        else if (argument == QLatin1String("--ppp-secrets"))
+            options.pppSecretsPath = value;
         else
             options.commandOptions.insert(argument, value);
     }
     if (options.initDemo && !options.commandWords.isEmpty())
         throw UsageError(QStringLiteral("--init-demo takes no command"));
+    if (!options.pppSecretsPath.isEmpty() && (options.initDemo || !options.commandWords.isEmpty()))
+        throw UsageError(QStringLiteral("--ppp-secrets is for serving"));
     return options;
 }
 
 QString serviceUsage() {
     return QStringLiteral(
-        "usage: qovane-service [--config FILE] [--listen ADDR] [--db FILE]\n"
+        "usage: qovane-service [--config FILE] [--listen ADDR] [--db FILE] [--ppp-secrets FILE]\n"
         "       qovane-service [--config FILE] --db FILE --init-demo\n"
         "       qovane-service [--config FILE] [--db FILE] COMMAND\n"
         "commands:\n"
@@ -57,7 +62,8 @@ QString serviceUsage() {
         "  line add REGION NAME HOST RATE MARKNUM L2TPSTATUS MODE [MODEKEY]\n"
         "  set KEY VALUE      (KEY: version, update-mode, download-url, interval, bypass, main, registration)\n"
         "  sessions\n"
-        "A PASSWORD of \"-\" is read from the first line of standard input.\n");
+        "A PASSWORD of \"-\" is read from the first line of standard input.\n"
+        "--ppp-secrets keeps the dial credentials issued for marknum 2 lines in FILE, a pppd secrets file.\n");
 }
 
 } // namespace qovane::service

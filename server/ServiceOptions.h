@@ -21,6 +21,7 @@ struct ServiceOptions {
     QString configPath; // empty: the default configuration file, if any
     QString listenAddress = QStringLiteral("127.0.0.1");
     QString databasePath = QStringLiteral("qovane-service.db");
+    QString pppSecretsPath; // serving only; empty: issued dial credentials are not written anywhere
     bool initDemo = false;
     bool help = false;
     // An admin command and its arguments, such as {"user", "add", NAME, PASSWORD}; empty to serve.

@@ -3,10 +3,13 @@
 #include "app/config/ConfigLoader.h"
 #include "server/DemoData.h"
 #include "server/LineService.h"
+#include "server/PppSecretsFile.h"
 #include "server/ServiceOptions.h"
 
 #include <QDate>
+#include <QDateTime>
 
+#include <mutex>
 #include <ostream>
 
 namespace qovane::service {
@@ -18,7 +21,19 @@ void printError(AdminConsole& console, const char* message) {
 
 int serve(ServiceDatabase& database, const AppConfig& config, const ServiceOptions& options, AdminConsole& console,
           const std::function<void()>& waitForStop) {
+    // Request threads report failed rewrites while the main thread waits; the mutex keeps
+    // their lines whole.
+    std::mutex errorOutput;
+    PppSecretsFile pppSecrets(options.pppSecretsPath, [&console, &errorOutput](const QString& message) {
+        std::lock_guard guard(errorOutput);
+        console.err << "qovane-service: " << message.toStdString() << std::endl;
+    });
     LineService service(database, config, options.listenAddress);
+    if (!options.pppSecretsPath.isEmpty()) {
+        if (!pppSecrets.open(QDateTime::currentMSecsSinceEpoch()))
+            return failureExitCode;
+        service.setPppSecrets(&pppSecrets);
+    }
     try {
         service.start();
     } catch (const ServiceStartError& error) {

@@ -2,7 +2,10 @@
 
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
+#include "server/LineAnswers.h"
 #include "server/SessionStore.h"
+
+#include <algorithm>
 
 namespace qovane::service {
 namespace {
@@ -62,9 +65,20 @@ QString answerStatusReport(ServiceContext& context, const FormFields& fields) {
 
 QString answerSessionEnd(ServiceContext& context, const FormFields& fields) {
     const SessionReport report = reportFrom(fields);
-    auto guard = context.database.lock();
-    if (AccountStore(context.database, context.config.protocol).find(report.account))
-        SessionStore(context.database).close(report, context.nowMs());
+    const qint64 nowMs = context.nowMs();
+    QString endedAccount;
+    {
+        auto guard = context.database.lock();
+        if (const auto account = AccountStore(context.database, context.config.protocol).find(report.account)) {
+            SessionStore(context.database).close(report, nowMs);
+            endedAccount = account->name;
+        }
+    }
+    // Outside the database lock: rewriting the secrets file must not hold up other reports.
+    if (context.pppSecrets && !endedAccount.isEmpty()) {
+        const qint64 sessionStartMs = nowMs - std::clamp<qint64>(report.onlineMs, 0, nowMs);
+        context.pppSecrets->endSession(issuedUserName(endedAccount), sessionStartMs, nowMs);
+    }
     return QStringLiteral("ok");
 }
 

@@ -11,7 +11,8 @@ namespace qovane::service {
 // token when the session should end, else "ok". Reports for unknown accounts are not kept.
 QString answerStatusReport(ServiceContext& context, const FormFields& fields);
 
-// Session end: records the final figures and answers "ok".
+// Session end: records the final figures, withdraws the dial credentials issued for the
+// session from the PPP servers, and answers "ok".
 QString answerSessionEnd(ServiceContext& context, const FormFields& fields);
 
 } // namespace qovane::service
