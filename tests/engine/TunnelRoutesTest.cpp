@@ -68,7 +68,9 @@ TEST_F(TunnelRoutesTest, EverythingGoesThroughTheTunnelButTheServerItself) {
     }
     // The LAN stays on the LAN, and the machine's own default route is untouched.
     EXPECT_EQ(routeTowards(table_.rows(), ip("192.0.2.77"))->interfaceIndex, EmulatedRouteTable::lanIndex);
-    EXPECT_EQ(rowsTo(0).size(), 1u);
+    const auto defaults = std::count_if(table_.rows().begin(), table_.rows().end(),
+                                        [](const ForwardRow& row) { return row.destination == 0 && row.mask == 0; });
+    EXPECT_EQ(defaults, 1);
     EXPECT_TRUE(journal_.holdsRoute(NetworkJournal::RouteChange::added, hostRoute("198.51.100.10", "192.0.2.1", 2)));
     // The tunnel carries no IPv6, so none may leave beside it.
     EXPECT_TRUE(ipv6Blocker_.blocked());

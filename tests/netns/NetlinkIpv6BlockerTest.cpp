@@ -30,7 +30,8 @@ TEST(NetlinkIpv6Blocker, BlocksWhatLeavesTheLinksAndGivesItBack) {
         for (const char* far : {"2001:db8:3::80", "2606:4700::1111", "::ffff:1.2.3.4", "fd00::1"})
             EXPECT_EQ(routeFor(net, far), QString()) << far << " still routed";
         EXPECT_TRUE(routeFor(net, "2001:db8:1::7").contains(QLatin1String("dev lan0"))) << "the link's own prefix";
-        EXPECT_TRUE(routeFor(net, "fe80::1%lan0").contains(QLatin1String("dev lan0"))) << "link-local";
+        EXPECT_TRUE(net.ipOutput({"-6", "route", "get", "fe80::1", "oif", "lan0"}).contains(QLatin1String("dev lan0")))
+            << "link-local";
 
         ASSERT_TRUE(blocker.unblock());
         EXPECT_FALSE(blocker.blocked());
