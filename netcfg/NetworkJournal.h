@@ -18,8 +18,8 @@ struct RecoveryReport {
     int routesCreated = 0;
     int routesDeleted = 0;
     int dnsRestored = 0;
-    int ipv6Unblocked = 0;
     int failures = 0; // undoing writes that the system refused
+    int ipv6Unblocked = 0;
 
     bool restoredAnything() const { return routesCreated + routesDeleted + dnsRestored + ipv6Unblocked > 0; }
 };
