@@ -60,6 +60,9 @@ struct CommandLine {
                                               "SIGTERM (headless).")};
     QCommandLineOption mode{QStringLiteral("mode"), QStringLiteral("Connection mode: 1 (PPTP) or 2 (L2TP) (headless)."),
                             QStringLiteral("MODE")};
+    QCommandLineOption noStrongEncryption{
+        QStringLiteral("no-strong-encryption"),
+        QStringLiteral("Uncheck 128-bit encryption before connecting: mode 1 then dials with optional MPPE (headless).")};
 };
 
 std::optional<QString> valueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
@@ -112,6 +115,7 @@ int runHeadless(const QCommandLineParser& parser, const CommandLine& options, co
         }
         headless.mode = mode.toInt();
     }
+    headless.strongEncryption = !parser.isSet(options.noStrongEncryption);
     headless.password = headlessPassword(parser.isSet(options.passwordStdin));
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     parser.addOptions({options.config, options.checkConfig, options.headless, options.user, options.passwordStdin,
                        options.language, options.acceptUpdate, options.list, options.region, options.line,
                        options.autoChange, options.redial, options.hotkey, options.cleanCache, options.lockout,
-                       options.ping, options.connect, options.mode});
+                       options.ping, options.connect, options.mode, options.noStrongEncryption});
     if (!parser.parse(application.arguments())) {
         fail(parser.errorText());
         return qovane::configErrorExitCode;

@@ -308,6 +308,7 @@ void HeadlessClient::stayConnected() {
         mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
         pptp ? engines_.connection.rbPptpClick() : engines_.connection.rbLp2pClick();
     }
+    mainWindow_.setChecked(QStringLiteral("sCheckBox1"), options_.strongEncryption);
     QEventLoop untilTerminated;
     bool terminated = false;
     TerminationSignal termination([&] {

@@ -37,6 +37,8 @@ struct HeadlessOptions {
     PanelOptions panel;
     // Connection mode to choose before connecting: 1 (PPTP) or 2 (L2TP); 0 keeps the default.
     int mode = 0;
+    // "增强加密" as it stands when connecting (checked by default, as in the window).
+    bool strongEncryption = true;
     // Measure every row of the tree once and print the rows in their sorted order.
     bool ping = false;
     // Connect to the current line and stay until SIGINT or SIGTERM, which disconnect and exit.
