@@ -1,0 +1,23 @@
+#!/bin/bash
+# Second stage of the test guest, PID 1 on the overlaid root: give the guest its own /proc,
+# /sys, /dev and /run (the machine's /run holds its own daemons' pid files), run the job that
+# run-guest left in the results folder, record its exit status there and power off.
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+mkdir -p /dev/pts /dev/shm
+mount -t devpts -o newinstance,ptmxmode=0666 devpts /dev/pts
+mount -t tmpfs -o mode=1777 shm /dev/shm
+mount -t tmpfs -o mode=0755 run /run
+mkdir -p /run/lock /run/netns
+mount -t tmpfs -o mode=1777 tmp /var/tmp
+# Kernel parameters name the results folder; the job file is there.
+results=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^qovane.results=//p' | tail -n 1)
+hostname qovane-vm
+ip link set lo up
+
+bash "$results/.job" </dev/null >/dev/console 2>&1
+status=$?
+echo "$status" >"$results/.exit-status"
+sync
+/bin/busybox poweroff -f
