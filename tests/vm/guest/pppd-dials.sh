@@ -104,7 +104,11 @@ nodefaultroute
 noipdefault
 logfile $VM_RESULTS/pppd-client.log
 EOF
+    # port = 0: the client's xl2tpd takes any free UDP port, so several can run side by side.
     cat >"$l2tp_client/xl2tpd.conf" <<EOF
+[global]
+port = 0
+
 [lac line]
 lns = $L2TP_IP
 pppoptfile = $l2tp_client/options

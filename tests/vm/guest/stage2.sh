@@ -21,6 +21,8 @@ results=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^qovane.results=//p' | tail -n 
 hostname qovane-vm
 ip link set lo up
 
+read -r uptime _ </proc/uptime
+echo "guest: up after ${uptime} s, running the job" >/dev/console
 bash "$results/.job" </dev/null >/dev/console 2>&1
 status=$?
 echo "$status" >"$results/.exit-status"

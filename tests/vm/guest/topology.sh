@@ -333,6 +333,76 @@ topology_up() {
     log_step "topology up in $(($(now_ms) - started)) ms"
 }
 
+# --- The reference service and the client ---------------------------------------------------
+# Programs of the build the guest runs: QOVANE_BUILD_DIR (set by CTest), else the work tree's
+# build folder.
+QOVANE_BUILD_DIR=${QOVANE_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/build}
+QOVANE_BIN=$QOVANE_BUILD_DIR/app/qovane
+QOVANE_SERVICE_BIN=$QOVANE_BUILD_DIR/server/qovane-service
+# The service's configuration; its endpoints name the service's address, so a client
+# configuration starts from it (client_config).
+SERVICE_CONFIG=$VM_RUN/service/qovane.conf
+SERVICE_DB=$VM_RUN/service/service.db
+SERVICE_OUT=$VM_RESULTS/service.out
+
+_write_service_config() {
+    mkdir -p "$VM_RUN/service"
+    cat >"$SERVICE_CONFIG" <<EOF
+[endpoints]
+check=$SERVICE_IP4:8006
+system=$SERVICE_IP4:8005
+account=$SERVICE_IP4:8000
+page=$SERVICE_IP4:8006
+EOF
+}
+
+# service_admin ARGS...: one administration command of qovane-service on the service's
+# database, e.g. service_admin line add 华东 PPTP01 "$PPTP_MPPE_IP" 100 2 0 1
+service_admin() {
+    _write_service_config
+    "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" --db "$SERVICE_DB" "$@"
+}
+
+_service_listening() { (($(grep -c '^listening:' "$SERVICE_OUT" 2>/dev/null) >= 4)); }
+
+# service_start [--keep-db]: starts qovane-service in the service namespace on $SERVICE_IP4
+# (ports 8000, 8005 and 8006) with a fresh demo database, unless --keep-db keeps the one that
+# service_admin prepared; returns once it listens. Its output goes to $SERVICE_OUT.
+service_start() {
+    [[ -x $QOVANE_SERVICE_BIN ]] || { echo "no $QOVANE_SERVICE_BIN: build before booting" >&2; return 1; }
+    _write_service_config
+    if [[ ${1:-} != --keep-db ]]; then
+        rm -f "$SERVICE_DB"
+        service_admin --init-demo >/dev/null || return 1
+    fi
+    ip netns exec service setsid "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" \
+        --listen "$SERVICE_IP4" --db "$SERVICE_DB" </dev/null >"$SERVICE_OUT" 2>&1 &
+    SERVICE_PID=$!
+    wait_until 60 "qovane-service listening" _service_listening || { cat "$SERVICE_OUT"; return 1; }
+}
+
+# service_stop: stops the service (SIGTERM) and waits for it.
+service_stop() {
+    [[ -n ${SERVICE_PID:-} ]] || return 0
+    kill "$SERVICE_PID" 2>/dev/null
+    wait "$SERVICE_PID" 2>/dev/null
+    SERVICE_PID=
+}
+
+# client_config FILE: a configuration for qovane in the client namespace: the service's
+# endpoints, the real network (routes and resolv.conf of the client namespace) and settings
+# kept under /run. It ends in its [platform] section, so a scenario can append keys to it.
+client_config() {
+    _write_service_config
+    {
+        cat "$SERVICE_CONFIG"
+        printf '[platform]\nnetwork=native\nsettings_dir=%s\n' "$VM_RUN/client-settings"
+    } >"$1"
+}
+
+# in_client COMMAND...: runs COMMAND on the user's machine.
+in_client() { ip netns exec client "$@"; }
+
 # outside_fetch 4|6: from the client namespace, asks the outside host which address it sees
 # the client come from, over IPv4 or IPv6; prints that address.
 outside_fetch() {
