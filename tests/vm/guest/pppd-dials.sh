@@ -14,13 +14,13 @@ check "the outside host sees the client's LAN address before any dial (IPv4)" \
 check "the outside host sees the client's LAN address before any dial (IPv6)" \
     test "$(outside_fetch 6)" = "$CLIENT_IP6"
 
-# pptp_dial UNIT SERVER_IP PASSWORD PPPD_OPTIONS...: dials with pppd, which returns once the link
-# is up (status 0) or with its exit status when the dial fails.
+# pptp_dial UNIT SERVER_IP USER PASSWORD PPPD_OPTIONS...: dials with pppd, which returns once
+# the link is up (status 0) or with its exit status when the dial fails.
 pptp_dial() {
-    local unit=$1 server=$2 password=$3
-    shift 3
+    local unit=$1 server=$2 user=$3 password=$4
+    shift 4
     in_ns client pppd pty "pptp $server --nolaunchpppd" \
-        noauth name "$DEMO_USER" password "$password" \
+        noauth name "$user" password "$password" \
         refuse-eap refuse-pap refuse-chap refuse-mschap \
         unit "$unit" linkname "qovane-vm$unit" nodefaultroute noipdefault maxfail 1 \
         logfile "$VM_RESULTS/pppd-client.log" updetach "$@" >/dev/null
@@ -67,7 +67,7 @@ for entry in "${pptp_cases[@]}"; do
     log_step "PPTP to $ns ($server) with $mppe"
     mark=$(client_log_mark)
     started=$(now_ms)
-    pptp_dial "$unit" "$server" "$DEMO_PASSWORD" "$mppe"
+    pptp_dial "$unit" "$server" "$DEMO_USER" "$DEMO_PASSWORD" "$mppe"
     status=$?
     echo "   pppd returned $status after $(($(now_ms) - started)) ms"
     check "PPTP dial to $ns comes up" test "$status" -eq 0
@@ -147,22 +147,45 @@ if check "the client's xl2tpd starts" l2tp_start; then
     l2tp_stop
 fi
 
-# --- Dials that must fail, with pppd's exit status ------------------------------------------
-# NAME SERVER_IP PASSWORD CLIENT_MPPE_OPTION EXPECTED_STATUS
+# --- Dials that must fail, with pppd's exit status and its reason in the client's log ----------
+# A refused password ends with 19, or with 16 when pptp reports the server's hang-up before pppd
+# has finished failing (a race seen now and then), so the log tells the reason.
+# NAME|SERVER_IP|PASSWORD|CLIENT_MPPE_OPTION|EXPECTED_STATUSES|LOG_LINE
 failing_cases=(
-    "wrong-password $PPTP_MPPE_IP wrong-$DEMO_PASSWORD require-mppe-128 19"
-    "no-mppe-against-mppe-server $PPTP_MPPE_IP $DEMO_PASSWORD nomppe 16"
-    "mppe-against-plain-server $PPTP_PLAIN_IP $DEMO_PASSWORD require-mppe-128 10"
+    "wrong-password|$PPTP_MPPE_IP|wrong-$DEMO_PASSWORD|require-mppe-128|19 16|CHAP authentication failed"
+    "no-mppe-against-mppe-server|$PPTP_MPPE_IP|$DEMO_PASSWORD|nomppe|16|MPPE required but peer negotiation failed"
+    "mppe-against-plain-server|$PPTP_PLAIN_IP|$DEMO_PASSWORD|require-mppe-128|10|MPPE required but peer refused"
 )
+status_in() { [[ " $2 " == *" $1 "* ]]; } # status_in STATUS "ALLOWED..."
 for entry in "${failing_cases[@]}"; do
-    read -r name server password mppe expected <<<"$entry"
+    IFS='|' read -r name server password mppe expected reason <<<"$entry"
     log_step "failing dial: $name"
+    mark=$(client_log_mark)
     started=$(now_ms)
-    pptp_dial 9 "$server" "$password" "$mppe"
+    pptp_dial 9 "$server" "$DEMO_USER" "$password" "$mppe"
     status=$?
     echo "   pppd returned $status after $(($(now_ms) - started)) ms"
-    check "$name: pppd exits $expected" test "$status" -eq "$expected"
+    check "$name: pppd exits ${expected// / or }" status_in "$status" "$expected"
+    check "$name: the client's log says \"$reason\"" client_log_has "$mark" "$reason"
     check "$name: no interface stays" wait_until 10 "ppp9 to go away" ppp_gone 9
 done
+
+# --- A line server reading the secrets a service keeps -----------------------------------------
+# The server's secrets become a link to a file that does not exist yet; what is written there
+# later decides the next dial.
+log_step "pptp-plain with its secrets in a file kept elsewhere"
+issued=$VM_RUN/service/issued-secrets
+line_use_secrets pptp-plain "$issued"
+(umask 077 && printf 'issued01\t*\tpw-issued01\t*\n' >"$issued")
+pptp_dial 8 "$PPTP_PLAIN_IP" issued01 pw-issued01 nomppe
+status=$?
+check "an account written to the linked file dials (pppd returned $status)" test "$status" -eq 0
+((status == 0)) && check "hanging up the issued account's dial removes ppp8" hang_up 8
+mark=$(client_log_mark)
+pptp_dial 9 "$PPTP_PLAIN_IP" "$DEMO_USER" "$DEMO_PASSWORD" nomppe
+status=$?
+check "the demo account, no longer in the server's secrets, is refused (pppd returned $status)" \
+    status_in "$status" "19 16"
+check "the client's log says why" client_log_has "$mark" "CHAP authentication failed"
 
 checks_done || { show_logs; exit 1; }
