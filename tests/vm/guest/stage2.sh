@@ -22,7 +22,7 @@ hostname qovane-vm
 ip link set lo up
 
 read -r uptime _ </proc/uptime
-echo "guest: up after ${uptime} s, running the job" >/dev/console
+printf "\nguest: up after %s s, running the job\n" "$uptime" >/dev/console
 bash "$results/.job" </dev/null >/dev/console 2>&1
 status=$?
 echo "$status" >"$results/.exit-status"

@@ -57,8 +57,6 @@ L2TP_TUNNEL_NET=198.51.100.64/27
 # DNS servers the line servers push to their clients.
 TUNNEL_DNS4="198.51.100.250 198.51.100.251"
 
-LINE_SERVERS=(pptp-mppe pptp-plain l2tp)
-
 SYSLOG=$VM_RESULTS/syslog
 
 log_step() { echo "== $*"; }
