@@ -4,7 +4,7 @@
 # and the outside host sees the line server's public address. Then dials that must fail, each
 # with pppd's exit status for its reason.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=topology.sh
+# shellcheck source-path=SCRIPTDIR source=topology.sh
 source "$here/topology.sh"
 
 topology_up || { show_logs; exit 1; }

@@ -2,7 +2,7 @@
 # The reference service in its own namespace and the client on the user's machine: the client
 # signs in across the router, with the real network adapters, and is refused a wrong password.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=topology.sh
+# shellcheck source-path=SCRIPTDIR source=topology.sh
 source "$here/topology.sh"
 
 topology_up || { show_logs; exit 1; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Test network of the guest, sourced by scenario scripts (bash). Sourcing only defines the
 # addresses and functions below; topology_up builds the network and starts every server.
 #
