@@ -27,8 +27,8 @@ CLIENT_IP4=192.0.2.2
 CLIENT_IP6=2001:db8:1::2
 GATEWAY_IP4=192.0.2.1
 GATEWAY_IP6=2001:db8:1::1
-# The client's resolver; nothing answers there.
-CLIENT_DNS4=192.0.2.53
+# The client's two resolvers (as a home router hands out); nothing answers there.
+CLIENT_DNS4="192.0.2.53 192.0.2.54"
 
 PUBLIC_GATEWAY_IP4=203.0.113.1
 PUBLIC_GATEWAY_IP6=2001:db8:2::1
@@ -188,7 +188,8 @@ route add default via $GATEWAY_IP4
 route add default via $GATEWAY_IP6
 EOF
     mkdir -p /etc/netns/client
-    echo "nameserver $CLIENT_DNS4" >/etc/netns/client/resolv.conf
+    # shellcheck disable=SC2086  # one line per server
+    printf 'nameserver %s\n' $CLIENT_DNS4 >/etc/netns/client/resolv.conf
 
     while read -r ns public tunnel; do
         _ip_batch "$ns" <<EOF || return 1
