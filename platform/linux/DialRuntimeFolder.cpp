@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@ namespace qovane {
 namespace {
 
 const QString pidsFileName = QStringLiteral("pids");
+const QString ownerFileName = QStringLiteral("owner");
 
 bool isPrivateFolder(const QString& path) {
     struct stat info {};
@@ -25,8 +27,8 @@ bool isPrivateFolder(const QString& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-QList<qint64> recordedPids(const QString& folder) {
-    QFile file(folder + u'/' + pidsFileName);
+QList<qint64> recordedPids(const QString& folder, const QString& fileName) {
+    QFile file(folder + u'/' + fileName);
     QList<qint64> pids;
     if (!file.open(QIODevice::ReadOnly))
         return pids;
@@ -37,6 +39,15 @@ QList<qint64> recordedPids(const QString& folder) {
             pids.append(pid);
     }
     return pids;
+}
+
+// A dial of another client that still runs is that client's, not a leftover.
+bool ownerRunning(const QString& folder) {
+    const QList<qint64> owner = recordedPids(folder, ownerFileName);
+    if (owner.isEmpty() || owner.front() == getpid())
+        return false;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(owner.front())).symLinkTarget() == self;
 }
 
 } // namespace
@@ -59,6 +70,7 @@ QString DialRuntimeFolder::createDialFolder(const QString& name) {
     removeDialFolder(folder);
     if (mkdir(QFile::encodeName(folder).constData(), 0700) != 0 || !isPrivateFolder(folder))
         return {};
+    writePrivateFile(folder + u'/' + ownerFileName, QByteArray::number(qint64(getpid())));
     return folder;
 }
 
@@ -91,10 +103,15 @@ void DialRuntimeFolder::recordPids(const QString& folder, const QList<qint64>& p
 int DialRuntimeFolder::sweepLeftovers(const QStringList& dialPrograms) {
     if (!isPrivateFolder(path_))
         return 0;
-    const QStringList folders = QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QStringList folders;
     QList<qint64> pids;
-    for (const QString& name : folders)
-        pids += recordedPids(path_ + u'/' + name);
+    for (const QString& name : QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString folder = path_ + u'/' + name;
+        if (ownerRunning(folder))
+            continue;
+        folders.append(name);
+        pids += recordedPids(folder, pidsFileName);
+    }
     int signalled = 0;
     for (const qint64 pid : pids)
         signalled += signalIfRunning(pid_t(pid), dialPrograms, SIGTERM) ? 1 : 0;

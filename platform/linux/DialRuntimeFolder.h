@@ -31,7 +31,8 @@ public:
     static void recordPids(const QString& folder, const QList<qint64>& pids);
 
     // Ends the programs of dials a crashed run left (only while a recorded pid still runs one of
-    // the dial programs) and removes their folders. Answers how many dials were found.
+    // the dial programs) and removes their folders; dials of a client that still runs are left
+    // alone. Answers how many dials were found.
     int sweepLeftovers(const QStringList& dialPrograms);
 
 private:

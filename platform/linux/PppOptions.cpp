@@ -87,6 +87,8 @@ QString pppOptionsText(const DialEntry& entry, const PppRun& run) {
     // distribution's scripts would rewrite the resolver file behind the client's back when asked
     // for the server's DNS servers.
     options << QStringLiteral("nodefaultroute") << QStringLiteral("noipdefault") << QStringLiteral("noproxyarp");
+    // The tunnel carries IPv4 only; IPv6 is kept from leaving beside it instead.
+    options << QStringLiteral("noipv6");
     // Nothing but this dial: no retries of pppd's own, and a dead link noticed within 30 s.
     options << QStringLiteral("maxfail 1") << QStringLiteral("nopersist") << QStringLiteral("lcp-echo-interval 10")
             << QStringLiteral("lcp-echo-failure 3");

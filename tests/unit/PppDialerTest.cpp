@@ -13,6 +13,10 @@
 #include <chrono>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qovane {
 namespace {
 
@@ -227,6 +231,27 @@ TEST_F(PppDialerTest, NextStartEndsWhatACrashedRunLeft) {
     while (orphan.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(orphan.running());
+    EXPECT_TRUE(dialFolders().isEmpty());
+}
+
+// Two clients may run at once; the second's start must not end the first one's dial.
+TEST_F(PppDialerTest, DialsOfAClientStillRunningAreNotLeftovers) {
+    QDir().mkpath(runtime() + QStringLiteral("/dial-7"));
+    QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const pid_t otherClient = fork();
+    if (otherClient == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(otherClient, 0);
+    DialRuntimeFolder::writePrivateFile(runtime() + QStringLiteral("/dial-7/owner"), QByteArray::number(otherClient));
+    DialRuntimeFolder folder(runtime());
+    EXPECT_EQ(folder.sweepLeftovers({programs_.pppd}), 0);
+    EXPECT_EQ(dialFolders(), QStringList{QStringLiteral("dial-7")});
+
+    ::kill(otherClient, SIGKILL);
+    waitpid(otherClient, nullptr, 0);
+    EXPECT_EQ(folder.sweepLeftovers({programs_.pppd}), 1);
     EXPECT_TRUE(dialFolders().isEmpty());
 }
 

@@ -70,7 +70,7 @@ TEST(PppOptions, EntryChoicesBecomePppdOptions) {
                                                 << lines.join(u'\n').toStdString();
         for (const QString& option : c.absent)
             EXPECT_FALSE(lines.contains(option)) << option.toStdString();
-        for (const char* always : {"noauth", "nodefaultroute", "noipdefault", "maxfail 1"})
+        for (const char* always : {"noauth", "nodefaultroute", "noipdefault", "noipv6", "maxfail 1"})
             EXPECT_TRUE(lines.contains(QLatin1String(always))) << always;
         EXPECT_TRUE(lines.contains(QStringLiteral("name \"qvdemo\"")));
         EXPECT_TRUE(lines.contains(QStringLiteral("password \"s3cret\"")));

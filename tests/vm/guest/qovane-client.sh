@@ -1,0 +1,66 @@
+# shellcheck shell=bash
+# The reference service with the lines of the dial scenarios, and qovane --headless on the
+# user's machine: sourced after topology.sh.
+
+# The service keeps the credentials it issues in a pppd secrets file; the MPPE server reads its
+# accounts from it (the demo account is kept there as an operator's line).
+ISSUED_SECRETS=$VM_RUN/service/issued-secrets
+CLIENT_CONFIG=$VM_RUN/client.conf
+# An address on the public segment where no host answers.
+NOWHERE_IP4=203.0.113.99
+
+# prepare_service: the demo database with one line per line server and one without a server,
+# an account the line servers do not know, and the service running with its secrets file.
+prepare_service() {
+    rm -f "$SERVICE_DB"
+    service_admin --init-demo >/dev/null || return 1
+    local entry
+    for entry in "加密线路 $PPTP_MPPE_IP 1" "普通线路 $PPTP_PLAIN_IP 1" "二型线路 $L2TP_IP 1" \
+        "发放线路 $PPTP_MPPE_IP 2" "空线路 $NOWHERE_IP4 1" "乙线路 $PPTP_PLAIN_IP 1"; do
+        read -r name host marknum <<<"$entry"
+        service_admin line add 测试 "$name" "$host" 99% "$marknum" 1 1 >/dev/null || return 1
+    done
+    service_admin user add other - <<<"other123" >/dev/null || return 1
+    mkdir -p "$(dirname "$ISSUED_SECRETS")"
+    cp "$(line_secrets_file pptp-mppe)" "$ISSUED_SECRETS"
+    chmod 600 "$ISSUED_SECRETS"
+    line_use_secrets pptp-mppe "$ISSUED_SECRETS"
+    ip netns exec service setsid "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" --listen "$SERVICE_IP4" \
+        --db "$SERVICE_DB" --ppp-secrets "$ISSUED_SECRETS" </dev/null >"$SERVICE_OUT" 2>&1 &
+    SERVICE_PID=$!
+    wait_until 60 "qovane-service listening" _service_listening || { cat "$SERVICE_OUT"; return 1; }
+    client_config "$CLIENT_CONFIG"
+}
+
+# start_client NAME LINE [OPTIONS...]: qovane --headless connects to LINE of region 测试 and stays;
+# its output goes to $VM_RESULTS/NAME.out. CLIENT_USER and CLIENT_PASSWORD override the account.
+start_client() {
+    local name=$1 line=$2
+    shift 2
+    CLIENT_OUT="$VM_RESULTS/$name.out"
+    # ip execs qovane, so CLIENT_PID is qovane's own and signals reach it.
+    ip netns exec client "$QOVANE_BIN" --config "$CLIENT_CONFIG" --headless --user "${CLIENT_USER:-$DEMO_USER}" \
+        --password-stdin --language zh --region 测试 --line "$line" --connect "$@" \
+        <<<"${CLIENT_PASSWORD:-$DEMO_PASSWORD}" >"$CLIENT_OUT" 2>&1 &
+    CLIENT_PID=$!
+}
+
+# client_printed NAME LINE: qovane printed exactly LINE.
+client_printed() { grep -qxF -- "$2" "$VM_RESULTS/$1.out"; }
+
+# stop_client [SIGNAL]: ends qovane (SIGTERM unless told) and waits; CLIENT_STATUS is its status.
+stop_client() {
+    kill -"${1:-TERM}" "$CLIENT_PID" 2>/dev/null
+    wait "$CLIENT_PID" 2>/dev/null
+    CLIENT_STATUS=$?
+}
+
+# client_routes: the user's machine's IPv4 and IPv6 routes, the way the tests compare them.
+client_routes() { in_client ip route show table main; in_client ip -6 route show table main; }
+
+# issued_session_has_traffic: the service recorded an ended session of the issued line with
+# bytes both ways.
+issued_session_has_traffic() {
+    service_admin sessions | awk -F'\t' -v server="$PPTP_MPPE_IP" \
+        '$3 == server && $5 != "online" && $6 > 0 && $7 > 0 { found = 1 } END { exit !found }'
+}
