@@ -16,10 +16,13 @@ prepare_service() {
     service_admin --init-demo >/dev/null || return 1
     local entry
     for entry in "加密线路 $PPTP_MPPE_IP 1" "普通线路 $PPTP_PLAIN_IP 1" "二型线路 $L2TP_IP 1" \
-        "发放线路 $PPTP_MPPE_IP 2" "空线路 $NOWHERE_IP4 1" "乙线路 $PPTP_PLAIN_IP 1"; do
+        "发放线路 $PPTP_MPPE_IP 2" "空线路 $NOWHERE_IP4 1"; do
         read -r name host marknum <<<"$entry"
         service_admin line add 测试 "$name" "$host" 99% "$marknum" 1 1 >/dev/null || return 1
     done
+    # Rotation walks from the first line of its region to the second.
+    service_admin line add 轮换 轮换甲 "$PPTP_PLAIN_IP" 99% 1 1 1 >/dev/null || return 1
+    service_admin line add 轮换 轮换乙 "$PPTP_MPPE_IP" 99% 1 1 1 >/dev/null || return 1
     service_admin user add other - <<<"other123" >/dev/null || return 1
     mkdir -p "$(dirname "$ISSUED_SECRETS")"
     cp "$(line_secrets_file pptp-mppe)" "$ISSUED_SECRETS"
@@ -32,15 +35,16 @@ prepare_service() {
     client_config "$CLIENT_CONFIG"
 }
 
-# start_client NAME LINE [OPTIONS...]: qovane --headless connects to LINE of region 测试 and stays;
-# its output goes to $VM_RESULTS/NAME.out. CLIENT_USER and CLIENT_PASSWORD override the account.
+# start_client NAME LINE [OPTIONS...]: qovane --headless connects to LINE of region 测试 (or
+# CLIENT_REGION) and stays; its output goes to $VM_RESULTS/NAME.out. CLIENT_USER and
+# CLIENT_PASSWORD override the account.
 start_client() {
     local name=$1 line=$2
     shift 2
     CLIENT_OUT="$VM_RESULTS/$name.out"
     # ip execs qovane, so CLIENT_PID is qovane's own and signals reach it.
     ip netns exec client "$QOVANE_BIN" --config "$CLIENT_CONFIG" --headless --user "${CLIENT_USER:-$DEMO_USER}" \
-        --password-stdin --language zh --region 测试 --line "$line" --connect "$@" \
+        --password-stdin --language zh --region "${CLIENT_REGION:-测试}" --line "$line" --connect "$@" \
         <<<"${CLIENT_PASSWORD:-$DEMO_PASSWORD}" >"$CLIENT_OUT" 2>&1 &
     CLIENT_PID=$!
 }
@@ -58,9 +62,31 @@ stop_client() {
 # client_routes: the user's machine's IPv4 and IPv6 routes, the way the tests compare them.
 client_routes() { in_client ip route show table main; in_client ip -6 route show table main; }
 
+# remember_routes, routes_as_before: the routes now are those remembered; prints what differs.
+remember_routes() { ROUTES_BEFORE=$(client_routes); }
+routes_as_before() {
+    local now
+    now=$(client_routes)
+    [[ $now == "$ROUTES_BEFORE" ]] && return 0
+    diff <(echo "$ROUTES_BEFORE") <(echo "$now") | sed 's/^/   /'
+    return 1
+}
+
 # issued_session_has_traffic: the service recorded an ended session of the issued line with
 # bytes both ways.
 issued_session_has_traffic() {
     service_admin sessions | awk -F'\t' -v server="$PPTP_MPPE_IP" \
         '$3 == server && $5 != "online" && $6 > 0 && $7 > 0 { found = 1 } END { exit !found }'
 }
+
+# kill_line_pppd SERVER: ends the pppd of the line server's sessions, as a server that fails
+# does, without a goodbye to the client.
+kill_line_pppd() {
+    local pid
+    for pid in $(pgrep -x pppd); do
+        [[ $(ip netns identify "$pid" 2>/dev/null) == "$1" ]] && kill -KILL "$pid"
+    done
+}
+
+# client_dials: pids of pppd and xl2tpd that the client started (they read from its dial folders).
+client_dials() { pgrep -f /run/qovane/dial; }

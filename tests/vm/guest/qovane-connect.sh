@@ -13,7 +13,7 @@ source "$here/qovane-client.sh"
 topology_up || { show_logs; exit 1; }
 prepare_service || { show_logs; exit 1; }
 
-routes_before=$(client_routes)
+remember_routes
 
 # NAME LINE CLIENT_OPTIONS EXPECTED_SOURCE: one session, from connect to SIGTERM.
 session_case() {
@@ -36,7 +36,7 @@ session_case() {
     check "$name: SIGTERM ends qovane with 0" test "$CLIENT_STATUS" -eq 0
     check "$name: no pppd or xl2tpd of the client is left" not pgrep -f /run/qovane/dial
     check "$name: no dial folder is left" test -z "$(ls -A /run/qovane/dial 2>/dev/null)"
-    check "$name: the routes are as before" test "$(client_routes)" = "$routes_before"
+    check "$name: the routes are as before" routes_as_before
     check "$name: the outside host sees the LAN address again" test "$(outside_fetch 4)" = "$CLIENT_IP4"
     check "$name: IPv6 reaches the outside host again" test "$(outside_fetch 6)" = "$CLIENT_IP6"
 }
@@ -58,7 +58,7 @@ failure_case() {
     check "$name: \"$expected\"" wait_until 40 "$expected" client_printed "$name" "status: $expected"
     stop_client
     check "$name: no pppd or xl2tpd of the client is left" not pgrep -f /run/qovane/dial
-    check "$name: the routes are as before" test "$(client_routes)" = "$routes_before"
+    check "$name: the routes are as before" routes_as_before
 }
 
 failure_case "wrong password" 加密线路 "--mode 1" "错误：691 用户名和密码无法验证" other other123
