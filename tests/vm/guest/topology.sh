@@ -202,8 +202,7 @@ route add default via $PUBLIC_GATEWAY_IP6
 EOF
         [[ -n $tunnel ]] || continue
         # Forward the tunnel clients' traffic and masquerade it behind the public address.
-        _forwarding_on "$ns" || return 1
-        in_ns "$ns" nft -f - <<EOF || return 1
+        in_ns "$ns" sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward && exec nft -f -' <<EOF || return 1
 table ip nat {
     chain postrouting {
         type nat hook postrouting priority srcnat;
@@ -321,10 +320,19 @@ topology_up() {
     busybox syslogd -O "$SYSLOG"
     _build_network || return 1
 
-    _start_pptpd pptp-mppe "$PPTP_MPPE_IP" "$PPTP_MPPE_TUNNEL_LOCAL" "$PPTP_MPPE_TUNNEL_RANGE" require-mppe-128
-    _start_pptpd pptp-plain "$PPTP_PLAIN_IP" "$PPTP_PLAIN_TUNNEL_LOCAL" "$PPTP_PLAIN_TUNNEL_RANGE" nomppe
-    _start_xl2tpd_lns l2tp "$L2TP_IP" "$L2TP_TUNNEL_LOCAL" "$L2TP_TUNNEL_RANGE"
-    _start_outside_http
+    # The servers are independent of each other: their start-up (mostly starting programs, slow
+    # in the guest) overlaps on the guest's two processors. Each is checked below by whether it
+    # listens.
+    local starters=()
+    _start_pptpd pptp-mppe "$PPTP_MPPE_IP" "$PPTP_MPPE_TUNNEL_LOCAL" "$PPTP_MPPE_TUNNEL_RANGE" require-mppe-128 &
+    starters+=($!)
+    _start_pptpd pptp-plain "$PPTP_PLAIN_IP" "$PPTP_PLAIN_TUNNEL_LOCAL" "$PPTP_PLAIN_TUNNEL_RANGE" nomppe &
+    starters+=($!)
+    _start_xl2tpd_lns l2tp "$L2TP_IP" "$L2TP_TUNNEL_LOCAL" "$L2TP_TUNNEL_RANGE" &
+    starters+=($!)
+    _start_outside_http &
+    starters+=($!)
+    wait "${starters[@]}"
 
     wait_until 30 "pptpd in pptp-mppe" _serving pptp-mppe tcp 1723 "$VM_RUN/pptp-mppe/pptpd.pid" || return 1
     wait_until 30 "pptpd in pptp-plain" _serving pptp-plain tcp 1723 "$VM_RUN/pptp-plain/pptpd.pid" || return 1
