@@ -101,7 +101,7 @@ checks_done() {
     ((CHECKS_FAILED == 0))
 }
 
-# now_ms: a monotonic-enough wall clock in milliseconds, for reporting how long steps take.
+# now_ms: the wall clock in milliseconds, for reporting how long steps take.
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # The guest starts every dynamically linked program slowly (about 0.1 s each under TCG, twice
