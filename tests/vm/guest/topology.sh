@@ -279,7 +279,7 @@ pppoptfile = /etc/ppp/options.xl2tpd
 length bit = yes
 EOF
     # xl2tpd writes its pid file itself.
-    ip netns exec "$ns" setsid xl2tpd -D -c "$VM_RUN/$ns/xl2tpd.conf" -p "$VM_RUN/$ns/xl2tpd.pid" \
+    ip netns exec "$ns" xl2tpd -D -c "$VM_RUN/$ns/xl2tpd.conf" -p "$VM_RUN/$ns/xl2tpd.pid" \
         -C "$VM_RUN/$ns/l2tp-control" >>"$VM_RESULTS/xl2tpd-$ns.log" 2>&1 </dev/null &
 }
 
@@ -299,7 +299,7 @@ EOF
     chmod 755 "$www/cgi-bin/source"
     : >"$OUTSIDE_LOG"
     # Started without a shell in between, so that $! is the server's own pid.
-    ip netns exec outside setsid busybox httpd -f -p 80 -h "$www" </dev/null >>"$VM_RESULTS/httpd.log" 2>&1 &
+    ip netns exec outside busybox httpd -f -p 80 -h "$www" </dev/null >>"$VM_RESULTS/httpd.log" 2>&1 &
     echo $! >"$VM_RUN/outside/httpd.pid"
 }
 
@@ -383,7 +383,7 @@ service_start() {
         rm -f "$SERVICE_DB"
         service_admin --init-demo >/dev/null || return 1
     fi
-    ip netns exec service setsid "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" \
+    ip netns exec service "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" \
         --listen "$SERVICE_IP4" --db "$SERVICE_DB" </dev/null >"$SERVICE_OUT" 2>&1 &
     SERVICE_PID=$!
     wait_until 60 "qovane-service listening" _service_listening || { cat "$SERVICE_OUT"; return 1; }
