@@ -117,7 +117,7 @@ autodial = no
 redial = no
 require authentication = no
 EOF
-    in_ns client setsid xl2tpd -D -c "$l2tp_client/xl2tpd.conf" -p "$l2tp_client/xl2tpd.pid" \
+    ip netns exec client xl2tpd -D -c "$l2tp_client/xl2tpd.conf" -p "$l2tp_client/xl2tpd.pid" \
         -C "$l2tp_client/control" >>"$VM_RESULTS/xl2tpd-client.log" 2>&1 </dev/null &
     l2tp_pid=$!
     wait_until 20 "the client's xl2tpd control FIFO" test -p "$l2tp_client/control"

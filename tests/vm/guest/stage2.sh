@@ -23,7 +23,12 @@ ip link set lo up
 
 read -r uptime _ </proc/uptime
 printf "\nguest: up after %s s, running the job\n" "$uptime" >/dev/console
-bash "$results/.job" </dev/null >/dev/console 2>&1
+if grep -qw 'qovane.shell=1' /proc/cmdline; then
+    # Someone is at the console: give the job the console as its controlling terminal.
+    setsid -c bash "$results/.job" </dev/console >/dev/console 2>&1
+else
+    bash "$results/.job" </dev/null >/dev/console 2>&1
+fi
 status=$?
 echo "$status" >"$results/.exit-status"
 sync

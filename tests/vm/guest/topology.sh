@@ -101,7 +101,7 @@ checks_done() {
     ((CHECKS_FAILED == 0))
 }
 
-# now_ms: a monotonic-enough wall clock in milliseconds, for reporting how long steps take.
+# now_ms: the wall clock in milliseconds, for reporting how long steps take.
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # The guest starts every dynamically linked program slowly (about 0.1 s each under TCG, twice
@@ -202,8 +202,7 @@ route add default via $PUBLIC_GATEWAY_IP6
 EOF
         [[ -n $tunnel ]] || continue
         # Forward the tunnel clients' traffic and masquerade it behind the public address.
-        _forwarding_on "$ns" || return 1
-        in_ns "$ns" nft -f - <<EOF || return 1
+        in_ns "$ns" sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward && exec nft -f -' <<EOF || return 1
 table ip nat {
     chain postrouting {
         type nat hook postrouting priority srcnat;
@@ -280,7 +279,7 @@ pppoptfile = /etc/ppp/options.xl2tpd
 length bit = yes
 EOF
     # xl2tpd writes its pid file itself.
-    ip netns exec "$ns" setsid xl2tpd -D -c "$VM_RUN/$ns/xl2tpd.conf" -p "$VM_RUN/$ns/xl2tpd.pid" \
+    ip netns exec "$ns" xl2tpd -D -c "$VM_RUN/$ns/xl2tpd.conf" -p "$VM_RUN/$ns/xl2tpd.pid" \
         -C "$VM_RUN/$ns/l2tp-control" >>"$VM_RESULTS/xl2tpd-$ns.log" 2>&1 </dev/null &
 }
 
@@ -300,7 +299,7 @@ EOF
     chmod 755 "$www/cgi-bin/source"
     : >"$OUTSIDE_LOG"
     # Started without a shell in between, so that $! is the server's own pid.
-    ip netns exec outside setsid busybox httpd -f -p 80 -h "$www" </dev/null >>"$VM_RESULTS/httpd.log" 2>&1 &
+    ip netns exec outside busybox httpd -f -p 80 -h "$www" </dev/null >>"$VM_RESULTS/httpd.log" 2>&1 &
     echo $! >"$VM_RUN/outside/httpd.pid"
 }
 
@@ -321,10 +320,19 @@ topology_up() {
     busybox syslogd -O "$SYSLOG"
     _build_network || return 1
 
-    _start_pptpd pptp-mppe "$PPTP_MPPE_IP" "$PPTP_MPPE_TUNNEL_LOCAL" "$PPTP_MPPE_TUNNEL_RANGE" require-mppe-128
-    _start_pptpd pptp-plain "$PPTP_PLAIN_IP" "$PPTP_PLAIN_TUNNEL_LOCAL" "$PPTP_PLAIN_TUNNEL_RANGE" nomppe
-    _start_xl2tpd_lns l2tp "$L2TP_IP" "$L2TP_TUNNEL_LOCAL" "$L2TP_TUNNEL_RANGE"
-    _start_outside_http
+    # The servers are independent of each other: their start-up (mostly starting programs, slow
+    # in the guest) overlaps on the guest's two processors. Each is checked below by whether it
+    # listens.
+    local starters=()
+    _start_pptpd pptp-mppe "$PPTP_MPPE_IP" "$PPTP_MPPE_TUNNEL_LOCAL" "$PPTP_MPPE_TUNNEL_RANGE" require-mppe-128 &
+    starters+=($!)
+    _start_pptpd pptp-plain "$PPTP_PLAIN_IP" "$PPTP_PLAIN_TUNNEL_LOCAL" "$PPTP_PLAIN_TUNNEL_RANGE" nomppe &
+    starters+=($!)
+    _start_xl2tpd_lns l2tp "$L2TP_IP" "$L2TP_TUNNEL_LOCAL" "$L2TP_TUNNEL_RANGE" &
+    starters+=($!)
+    _start_outside_http &
+    starters+=($!)
+    wait "${starters[@]}"
 
     wait_until 30 "pptpd in pptp-mppe" _serving pptp-mppe tcp 1723 "$VM_RUN/pptp-mppe/pptpd.pid" || return 1
     wait_until 30 "pptpd in pptp-plain" _serving pptp-plain tcp 1723 "$VM_RUN/pptp-plain/pptpd.pid" || return 1
@@ -375,7 +383,7 @@ service_start() {
         rm -f "$SERVICE_DB"
         service_admin --init-demo >/dev/null || return 1
     fi
-    ip netns exec service setsid "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" \
+    ip netns exec service "$QOVANE_SERVICE_BIN" --config "$SERVICE_CONFIG" \
         --listen "$SERVICE_IP4" --db "$SERVICE_DB" </dev/null >"$SERVICE_OUT" 2>&1 &
     SERVICE_PID=$!
     wait_until 60 "qovane-service listening" _service_listening || { cat "$SERVICE_OUT"; return 1; }
