@@ -46,6 +46,9 @@ void PppLogReader::readLine(const QString& line) {
     else if (has("authentication failed"))
         facts_.authenticationFailed = true;
 
+    if (has("authentication succeeded") || has("authentication failed") || has("LCP terminated by peer") ||
+        has("MPPE") || !facts_.remoteAddress.isEmpty())
+        facts_.peerAnswered = true;
     if (has("MPPE required"))
         facts_.mppeRefused = true;
     if (has("/dev/ppp") || has("lacks kernel support") || has("lacks PPP kernel support"))
@@ -72,7 +75,9 @@ quint32 pppFailureCode(std::optional<int> exitCode, const PppLogFacts& facts, bo
         return encryptionRefused;
     if (exited({10}))
         return negotiationFailed;
-    if (facts.tunnelGaveUp || !facts.linkStarted)
+    // pppd's pty link starts before pptp has reached the server, so only an answer in PPP tells
+    // that the server was there.
+    if (facts.tunnelGaveUp || !facts.peerAnswered)
         return serverUnreachable;
     return linkLost;
 }

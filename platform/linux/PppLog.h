@@ -13,7 +13,10 @@ namespace qovane {
 // instance that starts pppd. Lines arrive in pieces as the programs write them.
 struct PppLogFacts {
     QString interfaceName;  // "ppp0", once pppd has its unit
-    bool linkStarted = false;      // LCP runs: the server answered and authentication comes next
+    // pppd runs its link (for PPTP from the start, before pptp has reached the server)
+    bool linkStarted = false;
+    // The server spoke PPP: it authenticated us or refused to, or ended the negotiation itself.
+    bool peerAnswered = false;
     bool authenticated = false;
     bool authenticationFailed = false;
     bool mppeRefused = false;      // one side insisted on MPPE and the other would not have it

@@ -69,8 +69,10 @@ QString pppOptionsText(const DialEntry& entry, const PppRun& run) {
     if (tunnelKindOf(entry) == TunnelKind::Pptp) {
         if (!isDialableHost(entry.serverAddress))
             return {};
-        options << QStringLiteral("pty ") +
-                       pppWord(run.pptpProgram + u' ' + entry.serverAddress + QStringLiteral(" --nolaunchpppd"));
+        // The host route to the server is the client's own (given back at hang-up); pptp's would
+        // stay behind.
+        options << QStringLiteral("pty ") + pppWord(run.pptpProgram + u' ' + entry.serverAddress +
+                                                    QStringLiteral(" --nolaunchpppd --nohostroute"));
     }
     options << QStringLiteral("name ") + pppWord(run.user);
     if (!run.password.isEmpty())

@@ -54,6 +54,8 @@ TEST(PppFailureCode, EveryEndGetsTheSystemsCode) {
          false},
         {"peer refused to authenticate itself", 11, "Connect: ppp0 <--> /dev/pts/1\n", false, 691, false},
         {"server refuses the control connection", 16, "Modem hangup\n", false, 800, false},
+        {"no PPTP server: pppd's pty link starts all the same", 16,
+         "Using interface ppp0\nConnect: ppp0 <--> /dev/pts/1\nModem hangup\n", false, 800, false},
         {"xl2tpd found no server", std::nullopt, "Maximum retries exceeded for tunnel 1.  Closing.\n", false, 800,
          false},
         {"client requires MPPE, server refuses", 10,
@@ -62,13 +64,15 @@ TEST(PppFailureCode, EveryEndGetsTheSystemsCode) {
         {"server requires MPPE, client has none", 16,
          "Connect: ppp0 <--> /dev/pts/1\nLCP terminated by peer (MPPE required but peer refused)\n", false, 742,
          true},
-        {"negotiation failed otherwise", 10, "Connect: ppp0 <--> /dev/pts/1\n", false, 734, true},
+        {"negotiation failed otherwise", 10, "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication succeeded\n",
+         false, 734, true},
         {"link lost after it was up", 16, "Modem hangup\nConnection terminated.\n", true, 619, false},
         {"echoes unanswered after it was up", 15, "No response to 3 echo-requests\n", true, 619, false},
         {"terminated by the peer after it was up", 0, "LCP terminated by peer\n", true, 619, false},
         {"no kernel PPP", 4, "Couldn't open the /dev/ppp device: No such file or directory\n", false, 633, false},
         {"options refused", 2, "", false, 633, false},
-        {"hung up during negotiation", 16, "Connect: ppp0 <--> /dev/pts/1\nModem hangup\n", false, 619, false},
+        {"hung up after the server authenticated us", 16,
+         "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication succeeded\nModem hangup\n", false, 619, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,7 +77,7 @@ TEST(PppOptions, EntryChoicesBecomePppdOptions) {
         EXPECT_TRUE(lines.contains(QStringLiteral("logfile \"/run/qovane/dial/dial-1/ppp.log\"")));
         EXPECT_TRUE(lines.contains(QStringLiteral("linkname \"qovane-10-1\"")));
         EXPECT_FALSE(lines.contains(QStringLiteral("usepeerdns")));
-        const bool hasPty = lines.contains(QStringLiteral("pty \"/usr/sbin/pptp 198.51.100.10 --nolaunchpppd\""));
+        const bool hasPty = lines.contains(QStringLiteral("pty \"/usr/sbin/pptp 198.51.100.10 --nolaunchpppd --nohostroute\""));
         EXPECT_EQ(hasPty, c.protocol == DialProtocol::Pptp);
     }
 }

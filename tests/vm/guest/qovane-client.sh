@@ -72,6 +72,12 @@ routes_as_before() {
     return 1
 }
 
+# issued_session_online: the service holds an online session of the issued line.
+issued_session_online() {
+    service_admin sessions | awk -F'\t' -v server="$PPTP_MPPE_IP" '$3 == server && $5 == "online" { found = 1 }
+        END { exit !found }'
+}
+
 # issued_session_has_traffic: the service recorded an ended session of the issued line with
 # bytes both ways.
 issued_session_has_traffic() {

@@ -15,9 +15,10 @@ prepare_service || { show_logs; exit 1; }
 
 remember_routes
 
-# NAME LINE CLIENT_OPTIONS EXPECTED_SOURCE: one session, from connect to SIGTERM.
+# NAME LINE CLIENT_OPTIONS EXPECTED_SOURCE [CHECK_WHILE_UP...]: one session, from connect to SIGTERM.
 session_case() {
     local name=$1 line=$2 options=$3 expected=$4 started
+    shift 4
     log_step "$name"
     started=$(now_ms)
     # shellcheck disable=SC2086  # the options are words
@@ -32,6 +33,7 @@ session_case() {
     check "$name: a ppp interface is up" in_client sh -c "ip -o link show | grep -q ': ppp[0-9]*:'"
     check "$name: the outside host sees the line server" test "$(outside_fetch 4)" = "$expected"
     check "$name: no IPv6 leaves beside the tunnel" not outside_fetch 6
+    (($# == 0)) || check "$name: $*" "$@"
     stop_client
     check "$name: SIGTERM ends qovane with 0" test "$CLIENT_STATUS" -eq 0
     check "$name: no pppd or xl2tpd of the client is left" not pgrep -f /run/qovane/dial
@@ -46,8 +48,15 @@ session_case "mode one, optional encryption, MPPE server" 加密线路 "--mode 1
 session_case "mode one, optional encryption, server without MPPE" 普通线路 "--mode 1 --no-strong-encryption" \
     "$PPTP_PLAIN_IP"
 session_case "mode two" 二型线路 "--mode 2" "$L2TP_IP"
-session_case "issued credentials (marknum 2)" 发放线路 "--mode 1" "$PPTP_MPPE_IP"
-check "the issued session was reported with its real traffic" issued_session_has_traffic
+# Only the credentials the service issues may open the MPPE server for this case.
+sed -i "/^$DEMO_USER\t/d" "$ISSUED_SECRETS"
+session_case "issued credentials (marknum 2)" 发放线路 "--mode 1" "$PPTP_MPPE_IP" \
+    wait_until 30 "the first status report" issued_session_online
+check "the issued session was reported with its real traffic" issued_session_has_traffic ||
+    { service_admin sessions; tail -n 5 "$SERVICE_OUT"; } | sed 's/^/   /'
+check "the issued credentials went with the session's end" not grep -q '^"qv' "$ISSUED_SECRETS"
+printf '%s\t*\t%s\t*\n' "$DEMO_USER" "$DEMO_PASSWORD" >>"$ISSUED_SECRETS"
+
 
 # NAME LINE CLIENT_OPTIONS EXPECTED_STATUS [USER PASSWORD]: a dial the user is told failed.
 failure_case() {
@@ -55,7 +64,8 @@ failure_case() {
     log_step "$name"
     # shellcheck disable=SC2086
     CLIENT_USER=${5:-$DEMO_USER} CLIENT_PASSWORD=${6:-$DEMO_PASSWORD} start_client "$name" "$line" $options
-    check "$name: \"$expected\"" wait_until 40 "$expected" client_printed "$name" "status: $expected"
+    check "$name: \"$expected\"" wait_until 40 "$expected" client_printed "$name" "status: $expected" ||
+        grep '^status:' "$VM_RESULTS/$name.out" | tail -n 3 | sed 's/^/   /'
     stop_client
     check "$name: no pppd or xl2tpd of the client is left" not pgrep -f /run/qovane/dial
     check "$name: the routes are as before" routes_as_before

@@ -93,6 +93,7 @@ check() {
     else
         echo "FAIL: $what"
         CHECKS_FAILED=$((CHECKS_FAILED + 1))
+        return 1
     fi
 }
 not() { ! "$@"; }
