@@ -8,6 +8,9 @@ ISSUED_SECRETS=$VM_RUN/service/issued-secrets
 CLIENT_CONFIG=$VM_RUN/client.conf
 # An address on the public segment where no host answers.
 NOWHERE_IP4=203.0.113.99
+# The MPPE server by name, for the line of issued credentials: the service tells lines apart by
+# their host, and the name resolves through the client's /etc/hosts.
+ISSUED_LINE_HOST=pptp-mppe.test
 
 # prepare_service: the demo database with one line per line server and one without a server,
 # an account the line servers do not know, and the service running with its secrets file.
@@ -16,7 +19,7 @@ prepare_service() {
     service_admin --init-demo >/dev/null || return 1
     local entry
     for entry in "加密线路 $PPTP_MPPE_IP 1" "普通线路 $PPTP_PLAIN_IP 1" "二型线路 $L2TP_IP 1" \
-        "发放线路 $PPTP_MPPE_IP 2" "空线路 $NOWHERE_IP4 1"; do
+        "发放线路 $ISSUED_LINE_HOST 2" "空线路 $NOWHERE_IP4 1"; do
         read -r name host marknum <<<"$entry"
         service_admin line add 测试 "$name" "$host" 99% "$marknum" 1 1 >/dev/null || return 1
     done
@@ -24,6 +27,7 @@ prepare_service() {
     service_admin line add 轮换 轮换甲 "$PPTP_PLAIN_IP" 99% 1 1 1 >/dev/null || return 1
     service_admin line add 轮换 轮换乙 "$PPTP_MPPE_IP" 99% 1 1 1 >/dev/null || return 1
     service_admin user add other - <<<"other123" >/dev/null || return 1
+    printf '127.0.0.1\tlocalhost\n%s\t%s\n' "$PPTP_MPPE_IP" "$ISSUED_LINE_HOST" >/etc/netns/client/hosts
     mkdir -p "$(dirname "$ISSUED_SECRETS")"
     cp "$(line_secrets_file pptp-mppe)" "$ISSUED_SECRETS"
     chmod 600 "$ISSUED_SECRETS"
@@ -74,14 +78,14 @@ routes_as_before() {
 
 # issued_session_online: the service holds an online session of the issued line.
 issued_session_online() {
-    service_admin sessions | awk -F'\t' -v server="$PPTP_MPPE_IP" '$3 == server && $5 == "online" { found = 1 }
+    service_admin sessions | awk -F'\t' -v server="$ISSUED_LINE_HOST" '$3 == server && $5 == "online" { found = 1 }
         END { exit !found }'
 }
 
 # issued_session_has_traffic: the service recorded an ended session of the issued line with
 # bytes both ways.
 issued_session_has_traffic() {
-    service_admin sessions | awk -F'\t' -v server="$PPTP_MPPE_IP" \
+    service_admin sessions | awk -F'\t' -v server="$ISSUED_LINE_HOST" \
         '$3 == server && $5 != "online" && $6 > 0 && $7 > 0 { found = 1 } END { exit !found }'
 }
 
