@@ -13,6 +13,7 @@ prepare_service || { show_logs; exit 1; }
 remember_routes
 connected() { client_printed "$1" "status: 连接成功"; }
 connections() { grep -cxF "status: 连接成功" "$VM_RESULTS/$1.out"; }
+more_connections_than() { (($(connections "$1") > $2)); }
 
 log_step "the line fails while up; redial is on"
 start_client lost 普通线路 --mode 1 --no-strong-encryption --redial 15
@@ -21,7 +22,7 @@ first=$(connections lost)
 kill_line_pppd pptp-plain
 check "the loss is shown" wait_until 40 "已断开连接" client_printed lost "status: 已断开连接"
 check "the loss is told in a balloon" client_printed lost "balloon: 断开提示: 已经断开连接"
-check "a new session comes up" wait_until 40 "a second 连接成功" test "$(connections lost)" -gt "$first"
+check "a new session comes up" wait_until 40 "a second 连接成功" more_connections_than lost "$first"
 check "through the line again" test "$(outside_fetch 4)" = "$PPTP_PLAIN_IP"
 stop_client
 check "SIGTERM ends it with 0" test "$CLIENT_STATUS" -eq 0
