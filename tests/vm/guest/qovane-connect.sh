@@ -15,6 +15,11 @@ prepare_service || { show_logs; exit 1; }
 
 remember_routes
 
+log_step "sign-in across the router"
+in_client "$QOVANE_BIN" --config "$CLIENT_CONFIG" --headless --user "$DEMO_USER" --password-stdin \
+    <<<"wrong-$DEMO_PASSWORD" >"$VM_RESULTS/refused.out" 2>&1
+check "a wrong account password exits 2" test $? -eq 2
+
 # NAME LINE CLIENT_OPTIONS EXPECTED_SOURCE [CHECK_WHILE_UP...]: one session, from connect to SIGTERM.
 session_case() {
     local name=$1 line=$2 options=$3 expected=$4 started
