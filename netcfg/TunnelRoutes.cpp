@@ -13,9 +13,6 @@ namespace qovane {
 namespace {
 
 constexpr quint32 hostMask = 0xFFFFFFFF;
-constexpr quint32 directRoute = 3;
-constexpr quint32 indirectRoute = 4;
-constexpr quint32 networkManagement = 3;
 
 int prefixLength(quint32 mask) {
     return std::popcount(mask);
@@ -73,8 +70,8 @@ bool TunnelRoutes::linkUp(const QString& interfaceName, const QString& serverAdd
         hostRoute.mask = hostMask;
         hostRoute.nextHop = path->nextHop;
         hostRoute.interfaceIndex = path->interfaceIndex;
-        hostRoute.type = path->nextHop ? indirectRoute : directRoute;
-        hostRoute.protocol = networkManagement;
+        hostRoute.type = path->nextHop ? RouteType::indirect : RouteType::direct;
+        hostRoute.protocol = RouteProtocol::networkManagement;
         hostRoute.metric1 = path->metric1;
         add(hostRoute, added);
     }
@@ -83,8 +80,8 @@ bool TunnelRoutes::linkUp(const QString& interfaceName, const QString& serverAdd
         row.destination = networkOrder(half);
         row.mask = networkOrder(0x80000000u);
         row.interfaceIndex = tunnelIndex;
-        row.type = directRoute;
-        row.protocol = networkManagement;
+        row.type = RouteType::direct;
+        row.protocol = RouteProtocol::networkManagement;
         add(row, added);
     }
     sessions_.push_back(std::move(added));

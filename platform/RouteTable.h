@@ -8,6 +8,16 @@
 
 namespace qovane {
 
+// ForwardRow::type and ::protocol as the system's forward table numbers them.
+namespace RouteType {
+inline constexpr quint32 direct = 3;
+inline constexpr quint32 indirect = 4;
+} // namespace RouteType
+namespace RouteProtocol {
+inline constexpr quint32 local = 2;
+inline constexpr quint32 networkManagement = 3;
+} // namespace RouteProtocol
+
 // One IPv4 route as the system's forward table holds it. Addresses are 32-bit values in network
 // byte order: the first octet of the dotted form is the lowest-order byte.
 struct ForwardRow {
@@ -16,8 +26,8 @@ struct ForwardRow {
     quint32 policy = 0;
     quint32 nextHop = 0;
     quint32 interfaceIndex = 0;
-    quint32 type = 0;     // 3 direct, 4 indirect
-    quint32 protocol = 0; // 2 local, 3 network management
+    quint32 type = 0;     // RouteType
+    quint32 protocol = 0; // RouteProtocol
     quint32 age = 0;
     quint32 nextHopAs = 0;
     quint32 metric1 = 0;

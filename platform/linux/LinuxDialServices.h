@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DialServices.h"
+#include "platform/linux/DialSupport.h"
 
 #include <QString>
 
@@ -12,17 +13,8 @@ namespace qovane {
 // installed, and what is missing is named on standard error.
 class LinuxDialServices final : public DialServices {
 public:
-    struct Paths {
-        QString pppd = QStringLiteral("/usr/sbin/pppd");
-        QString xl2tpd = QStringLiteral("/usr/sbin/xl2tpd");
-        QString devicePpp = QStringLiteral("/dev/ppp");
-    };
-
     LinuxDialServices() = default;
-    explicit LinuxDialServices(Paths paths) : paths_(std::move(paths)) {}
-
-    // Empty when L2TP can be dialled; else what is missing and how to get it.
-    QString missingL2tpSupport() const;
+    explicit LinuxDialServices(PppPrograms programs) : programs_(std::move(programs)) {}
 
     std::optional<ProhibitIpSecValue> readProhibitIpSec() const override;
     bool writeProhibitIpSec(bool createParameters) override;
@@ -33,7 +25,7 @@ public:
     void enableDebugPrivilege() override;
 
 private:
-    Paths paths_;
+    PppPrograms programs_;
 };
 
 } // namespace qovane

@@ -3,10 +3,8 @@
 #include "dial/DialErrorTexts.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
-#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
@@ -50,23 +48,6 @@ QString interfaceAddress(const QString& interfaceName) {
     }
     freeifaddrs(list);
     return address;
-}
-
-// Why a dial cannot start on this system, naming what to install; empty when it can.
-QString missingSupport(const PppPrograms& programs, TunnelKind kind) {
-    const auto executable = [](const QString& path) { return QFileInfo(path).isExecutable(); };
-    if (!executable(programs.pppd))
-        return QStringLiteral("%1 is missing: install the Debian package ppp").arg(programs.pppd);
-    if (kind == TunnelKind::Pptp && !executable(programs.pptp))
-        return QStringLiteral("%1 is missing: install the Debian package pptp-linux").arg(programs.pptp);
-    if (kind == TunnelKind::L2tp && !executable(programs.xl2tpd))
-        return QStringLiteral("%1 is missing: install the Debian package xl2tpd").arg(programs.xl2tpd);
-    const int device = open(QFile::encodeName(programs.devicePpp).constData(), O_RDWR | O_CLOEXEC);
-    if (device < 0)
-        return QStringLiteral("%1 cannot be opened: the kernel has no PPP support (module ppp_generic)")
-            .arg(programs.devicePpp);
-    close(device);
-    return {};
 }
 
 } // namespace
@@ -152,7 +133,7 @@ DialStart PppDialer::dial(const QString& name, const QString& user, const QStrin
     if (found == phonebook_.end())
         return {entryNotFound, 0};
     const DialEntry& entry = found->second.entry;
-    if (const QString missing = missingSupport(programs_, tunnelKindOf(entry)); !missing.isEmpty())
+    if (const QString missing = missingDialSupport(programs_, tunnelKindOf(entry)); !missing.isEmpty())
         return {refuseStart(missing), 0};
     if (!folder_.prepare())
         return {refuseStart(QStringLiteral("%1 cannot be made private to this user").arg(folder_.path())), 0};

@@ -3,6 +3,7 @@
 #include "platform/Dialer.h"
 #include "platform/Scheduler.h"
 #include "platform/linux/DialRuntimeFolder.h"
+#include "platform/linux/DialSupport.h"
 #include "platform/linux/PppCall.h"
 
 #include <QString>
@@ -19,14 +20,6 @@ struct TunnelLink {
     QString interfaceName; // "ppp0"
     QString clientAddress;
     QString serverAddress; // the line's host as it was dialled
-};
-
-// Where the programs a dial runs are found; tests point them elsewhere.
-struct PppPrograms {
-    QString pppd = QStringLiteral("/usr/sbin/pppd");
-    QString pptp = QStringLiteral("/usr/sbin/pptp");
-    QString xl2tpd = QStringLiteral("/usr/sbin/xl2tpd");
-    QString devicePpp = QStringLiteral("/dev/ppp");
 };
 
 // Dialling through Debian's pppd: PPTP with pppd carried by pptp, L2TP through an xl2tpd

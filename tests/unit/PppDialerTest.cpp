@@ -1,5 +1,6 @@
 #include "dial/DialEntryBuilder.h"
 #include "platform/emulated/VirtualScheduler.h"
+#include "platform/linux/LinuxDialServices.h"
 #include "platform/linux/PppDialer.h"
 #include "tests/support/QtPrinters.h"
 
@@ -206,6 +207,17 @@ TEST_F(PppDialerTest, MissingProgramsOrKernelSupportAreNamed) {
         EXPECT_TRUE(dialer.errorText(start.error).contains(QLatin1String(c.named)))
             << dialer.errorText(start.error).toStdString();
     }
+}
+
+// Without xl2tpd, mode two reads as a dial-up service that is not installed, so the connect
+// falls back as it does there; nothing is prepared or restarted.
+TEST_F(PppDialerTest, L2tpIsNotReadyWithoutXl2tpd) {
+    PppPrograms programs = programs_;
+    programs.xl2tpd = QStringLiteral("/nonexistent/xl2tpd");
+    LinuxDialServices services(programs);
+    EXPECT_FALSE(services.readProhibitIpSec());
+    EXPECT_TRUE(services.processes().empty());
+    EXPECT_FALSE(services.startService(QStringLiteral("RasMan")));
 }
 
 // A client killed with a dial up leaves pppd and the credentials behind; the next start ends

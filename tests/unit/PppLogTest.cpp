@@ -79,8 +79,9 @@ TEST(PppFailureCode, EveryEndGetsTheSystemsCode) {
         PppLogReader reader;
         reader.feed(c.log);
         EXPECT_EQ(pppFailureCode(c.exitCode, reader.facts(), c.wasConnected), c.code);
-        if (!c.wasConnected)
+        if (!c.wasConnected) {
             EXPECT_EQ(shouldRetryWithoutMppe(c.exitCode, reader.facts()), c.retryWithoutMppe);
+        }
     }
 }
 
