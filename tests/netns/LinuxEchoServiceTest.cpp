@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <latch>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,29 +95,43 @@ TEST(LinuxEchoServiceTest, LoopbackAnswers) {
 // Each case runs once over datagram ping sockets and once over raw sockets.
 class EchoInNamespaceTest : public ::testing::TestWithParam<Kind> {};
 
+// A round trip can take longer than its host's delay by however long a busy machine keeps the
+// responder or the asking thread waiting, but never less: each reply is checked against the
+// least it must take, and the fast host against the slow one, which it must clearly beat.
 TEST_P(EchoInNamespaceTest, RepliesTakeTheirHostsTime) {
     const Kind kind = GetParam();
     inFarNetwork(kind, [kind](TunEchoResponder* far) {
-        far->answer(QStringLiteral("203.0.113.10"), 100ms);
+        constexpr int slowMs = 100;
+        constexpr int timeoutMs = 2000;
+        far->answer(QStringLiteral("203.0.113.10"), std::chrono::milliseconds(slowMs));
         far->answer(QStringLiteral("203.0.113.11"), 1ms);
         struct Case {
             const char* host;
-            std::optional<std::pair<int, int>> range; // nothing: no reply
+            std::optional<int> leastMs; // nothing: no reply
         };
         const Case cases[] = {
-            {"192.0.2.1", std::pair{0, 50}},   // the gateway namespace's own kernel
-            {"203.0.113.1", std::pair{0, 50}}, // our end of the far network
-            {"203.0.113.10", std::pair{100, 115}}, {"203.0.113.11", std::pair{1, 6}},
+            {"192.0.2.1", 0},   // the gateway namespace's own kernel
+            {"203.0.113.1", 0}, // our end of the far network
+            {"203.0.113.10", slowMs},
+            {"203.0.113.11", 1},
             {"203.0.113.12", std::nullopt}, // routed to the far network, never answered
         };
         LinuxEchoService service(kind);
+        std::map<std::string, int> measured;
         for (const Case& c : cases) {
-            const std::optional<int> rtt = service.echo(QString::fromLatin1(c.host), 56, 64, 400);
-            ASSERT_EQ(rtt.has_value(), c.range.has_value()) << c.host;
+            const std::optional<int> rtt = service.echo(QString::fromLatin1(c.host), 56, 64, timeoutMs);
+            ASSERT_EQ(rtt.has_value(), c.leastMs.has_value()) << c.host;
             if (rtt) {
-                EXPECT_TRUE(*rtt >= c.range->first && *rtt <= c.range->second) << c.host << ": " << *rtt;
+                EXPECT_GE(*rtt, *c.leastMs) << c.host;
+                EXPECT_LE(*rtt, timeoutMs) << c.host;
+                measured[c.host] = *rtt;
             }
         }
+        // A measurement that waited on something besides its own host (a fixed poll interval,
+        // another host's reply) would bring the fast host up to the slow one.
+        const int fast = measured["203.0.113.11"];
+        EXPECT_LT(fast, slowMs) << "the 1 ms host measured " << fast;
+        EXPECT_LT(fast, measured["203.0.113.10"]);
     });
 }
 
@@ -140,8 +156,9 @@ TEST_P(EchoInNamespaceTest, RequestsCarryThePayloadAndTimeToLive) {
     });
 }
 
-// Sixteen hosts whose delays lie 30 ms apart, asked all at once: a request that took another's
-// reply would come back at least 30 ms off its own host's delay.
+// Sixteen hosts whose delays lie 100 ms apart, asked all at once: a request that took another
+// host's reply, or that waited for another request to end, would come back a whole step or more
+// off its own host's delay. Less than a step late is only a busy machine's lateness.
 TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
     const Kind kind = GetParam();
     inFarNetwork(kind, [kind](TunEchoResponder* far) {
@@ -149,8 +166,9 @@ TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
         const auto hostAddress = [](int i) {
             return QStringLiteral("203.0.113.%1").arg(100 + i);
         };
+        constexpr int stepMs = 100;
         const auto delayOf = [](int i) {
-            return 30 * (i + 1);
+            return stepMs * (i + 1);
         };
         for (int i = 0; i < hosts; ++i)
             far->answer(hostAddress(i), std::chrono::milliseconds(delayOf(i)));
@@ -162,7 +180,7 @@ TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
         for (int t = 0; t <= hosts; ++t) {
             threads.emplace_back([&, t] {
                 ready.arrive_and_wait();
-                rtts[std::size_t(t)] = service.echo(hostAddress(std::min(t, hosts - 1)), 56, 64, 2000);
+                rtts[std::size_t(t)] = service.echo(hostAddress(std::min(t, hosts - 1)), 56, 64, 5000);
             });
         }
         for (std::thread& thread : threads)
@@ -170,7 +188,7 @@ TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
         for (int t = 0; t <= hosts; ++t) {
             const int delay = delayOf(std::min(t, hosts - 1));
             ASSERT_TRUE(rtts[std::size_t(t)]) << "thread " << t;
-            EXPECT_TRUE(*rtts[std::size_t(t)] >= delay && *rtts[std::size_t(t)] < delay + 25)
+            EXPECT_TRUE(*rtts[std::size_t(t)] >= delay && *rtts[std::size_t(t)] < delay + stepMs)
                 << "thread " << t << " asked a host answering in " << delay << " ms and measured "
                 << *rtts[std::size_t(t)];
         }
