@@ -59,7 +59,7 @@ public:
     }
 
     // Reads until a line printed after the first `from` characters equals `line`; false after
-    // the timeout.
+    // the timeout, whose default only stops a hang.
     bool waitForLine(const QString& line, int timeoutMs = 20000, qsizetype from = 0) {
         const QDeadlineTimer deadline(timeoutMs);
         while (!output_.mid(from).split(u'\n').contains(line)) {
@@ -97,6 +97,18 @@ QList<QStringList> sessions(const ServiceProcess& service) {
     return rows;
 }
 
+// Waits for the service to record a session: the first report comes 4 s after the connection
+// is up. False once the wait, there only to stop a hang, runs out.
+bool sessionRecorded(const ServiceProcess& service) {
+    const QDeadlineTimer deadline(20000);
+    while (sessions(service).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
 class HeadlessConnectTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,10 +123,7 @@ protected:
 TEST_F(HeadlessConnectTest, ASessionIsReportedWhileUpAndClosedBySigterm) {
     ConnectedClient client(service, QStringLiteral("demo"), "demo123", QStringLiteral("香港02"));
     ASSERT_TRUE(client.waitForLine(QStringLiteral("status: Connected"))) << client.output().toStdString();
-    // Past the first report, 4 s after the connection came up.
-    QDeadlineTimer reported(15000);
-    while (sessions(service).isEmpty() && !reported.hasExpired())
-        QThread::msleep(200);
+    ASSERT_TRUE(sessionRecorded(service));
     QList<QStringList> rows = sessions(service);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().at(1), "demo");
@@ -132,9 +141,7 @@ TEST_F(HeadlessConnectTest, ASessionIsReportedWhileUpAndClosedBySigterm) {
 TEST_F(HeadlessConnectTest, TheSecondClientOfAOneSessionAccountGetsTheLimitVerdict) {
     ConnectedClient first(service, QStringLiteral("single"), "single123", QStringLiteral("香港02"));
     ASSERT_TRUE(first.waitForLine(QStringLiteral("status: Connected"))) << first.output().toStdString();
-    QDeadlineTimer reported(15000);
-    while (sessions(service).isEmpty() && !reported.hasExpired())
-        QThread::msleep(200);
+    ASSERT_TRUE(sessionRecorded(service));
     ASSERT_EQ(sessions(service).size(), 1);
 
     ConnectedClient second(service, QStringLiteral("single"), "single123", QStringLiteral("香港02"));
@@ -185,9 +192,9 @@ TEST_F(HeadlessConnectTest, AutomaticChangeWalksToTheNextLineAndPrintsEveryStep)
     ASSERT_TRUE(client.waitForLine(QStringLiteral("status: ready to connect next line..."), 50000))
         << client.output().toStdString();
     const qsizetype changeStarted = client.mark();
-    ASSERT_TRUE(client.waitForLine(QStringLiteral("label: linelabel: Line:香港02"), 10000))
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("label: linelabel: Line:香港02")))
         << client.output().toStdString();
-    EXPECT_TRUE(client.waitForLine(QStringLiteral("status: Connected"), 10000, changeStarted))
+    EXPECT_TRUE(client.waitForLine(QStringLiteral("status: Connected"), 20000, changeStarted))
         << client.output().toStdString();
     EXPECT_EQ(client.terminate(), 0);
 }

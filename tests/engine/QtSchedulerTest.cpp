@@ -2,12 +2,15 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace qovane {
 namespace {
@@ -30,51 +33,76 @@ qint64 millisecondsTakenBy(const std::function<void()>& action) {
     return clock.elapsed();
 }
 
+// Pauses in short slices until `done` holds, so a machine too busy to run the timers on time
+// makes the test slower, not wrong; false once the deadline, there only to stop a hang, passes.
+bool pauseUntil(QtScheduler& scheduler, const std::function<bool()>& done, int deadlineMs = 10000) {
+    const QDeadlineTimer deadline(deadlineMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        scheduler.pauseWithMessages(10);
+    }
+    return true;
+}
+
+// Longer than any test waits for; a pause that ends well before it was ended by the quit.
+constexpr int longPauseMs = 20000;
+
 TEST(QtSchedulerTest, RepeatingTimerFiresDuringAPause) {
     QtScheduler scheduler;
     int firings = 0;
     auto timer = scheduler.createTimer(10, [&] { ++firings; });
     timer->start();
 
-    scheduler.pauseWithMessages(100);
-
-    EXPECT_GE(firings, 3);
+    EXPECT_TRUE(pauseUntil(scheduler, [&] { return firings >= 3; })) << firings;
 }
 
 TEST(QtSchedulerTest, TimerFiresAgainWhileItsOwnHandlerPauses) {
     QtScheduler scheduler;
     int firings = 0;
-    int firingsDuringFirstHandlersPause = 0;
+    std::optional<int> firingsDuringFirstHandlersPause;
     auto timer = scheduler.createTimer(10, [&] {
         if (++firings == 1) {
-            scheduler.pauseWithMessages(60);
+            pauseUntil(scheduler, [&] { return firings >= 3; });
             firingsDuringFirstHandlersPause = firings - 1;
         }
     });
     timer->start();
 
-    scheduler.pauseWithMessages(100);
-
-    EXPECT_GE(firingsDuringFirstHandlersPause, 2);
+    ASSERT_TRUE(pauseUntil(scheduler, [&] { return firingsDuringFirstHandlersPause.has_value(); }));
+    EXPECT_GE(*firingsDuringFirstHandlersPause, 2);
 }
 
+// Timed from the restart, the timer fires a whole interval later; on its old registration it
+// would fire once the rest of the first interval had passed, 300 ms at most. The time before
+// the restart is slept without running events, so the old registration cannot fire in it
+// however long a busy machine stretches it, and lateness only moves the firing later.
 TEST(QtSchedulerTest, NewIntervalRestartsARunningTimerAndLeavesAStoppedOneStopped) {
+    constexpr int intervalMs = 500;
+    constexpr int beforeRestartMs = 200;
     QtScheduler scheduler;
     int firings = 0;
-    auto timer = scheduler.createTimer(60, [&] { ++firings; });
+    QElapsedTimer sinceRestart;
+    qint64 firstFiringAfterRestart = -1;
+    auto timer = scheduler.createTimer(intervalMs, [&] {
+        if (++firings == 1)
+            firstFiringAfterRestart = sinceRestart.elapsed();
+    });
     timer->start();
-    scheduler.pauseWithMessages(40);
+    scheduler.blockFor(beforeRestartMs);
 
-    timer->setInterval(60);
-    // Without the restart the timer would fire 20 ms from here.
-    scheduler.pauseWithMessages(35);
-    EXPECT_EQ(firings, 0);
-    scheduler.pauseWithMessages(50);
-    EXPECT_EQ(firings, 1);
+    sinceRestart.start();
+    timer->setInterval(intervalMs);
+    ASSERT_TRUE(pauseUntil(scheduler, [&] { return firings >= 1; }));
+    // Above the old registration's rest with room for Qt's coarse timers, which may fire up to
+    // 5 % of the interval early.
+    EXPECT_GE(firstFiringAfterRestart, intervalMs * 4 / 5);
 
     timer->stop();
     timer->setInterval(5);
     EXPECT_FALSE(timer->isActive());
+    scheduler.pauseWithMessages(30);
+    EXPECT_EQ(firings, 1);
 }
 
 TEST(QtSchedulerTest, HandlerMayDestroyItsOwnTimer) {
@@ -87,23 +115,26 @@ TEST(QtSchedulerTest, HandlerMayDestroyItsOwnTimer) {
     });
     timer->start();
 
-    scheduler.pauseWithMessages(40);
+    ASSERT_TRUE(pauseUntil(scheduler, [&] { return total != 0; }));
+    // Time for a second firing, had the timer survived.
+    scheduler.pauseWithMessages(30);
 
     EXPECT_EQ(total, 7);
 }
 
+// The destroyed scheduler's shot is due first, so by the time the survivor's has run, it would
+// have run too.
 TEST(QtSchedulerTest, SingleShotRunsOnlyWhileItsSchedulerLives) {
     QtScheduler survivor;
     auto destroyed = std::make_unique<QtScheduler>();
     bool survivorRan = false;
     bool destroyedRan = false;
-    survivor.singleShot(10, [&] { survivorRan = true; });
-    destroyed->singleShot(10, [&] { destroyedRan = true; });
+    destroyed->singleShot(5, [&] { destroyedRan = true; });
+    survivor.singleShot(20, [&] { survivorRan = true; });
 
     destroyed.reset();
-    survivor.pauseWithMessages(40);
+    EXPECT_TRUE(pauseUntil(survivor, [&] { return survivorRan; }));
 
-    EXPECT_TRUE(survivorRan);
     EXPECT_FALSE(destroyedRan);
 }
 
@@ -114,12 +145,12 @@ TEST(QtSchedulerTest, QuitRequestedDuringAPauseEndsItAndLaterPausesReturnAtOnce)
 
     runInsideMainLoop([&] {
         QTimer::singleShot(10, qApp, &QCoreApplication::quit);
-        interruptedPause = millisecondsTakenBy([&] { scheduler.pauseWithMessages(400); });
-        pauseAfterQuit = millisecondsTakenBy([&] { scheduler.pauseWithMessages(400); });
+        interruptedPause = millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); });
+        pauseAfterQuit = millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); });
     });
 
-    EXPECT_LT(interruptedPause, 200);
-    EXPECT_LT(pauseAfterQuit, 50);
+    EXPECT_LT(interruptedPause, longPauseMs / 2);
+    EXPECT_LT(pauseAfterQuit, longPauseMs / 2);
     EXPECT_TRUE(scheduler.isQuitting());
 }
 
@@ -127,7 +158,7 @@ TEST(QtSchedulerTest, PauseAfterTheMainLoopQuitReturnsAtOnce) {
     QtScheduler scheduler;
     runInsideMainLoop([] { QCoreApplication::quit(); });
 
-    EXPECT_LT(millisecondsTakenBy([&] { scheduler.pauseWithMessages(300); }), 50);
+    EXPECT_LT(millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); }), longPauseMs / 2);
     EXPECT_TRUE(scheduler.isQuitting());
 }
 

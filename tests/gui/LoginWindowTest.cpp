@@ -77,9 +77,14 @@ protected:
         EXPECT_LT(group->fontMetrics().horizontalAdvance(group->title()) + 20, group->width());
     }
 
-    void openNoticeBoardSoon() {
-        window->findChild<QTimer*>(QStringLiteral("Timer1"))->start(0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->noticeBoard() != nullptr; }, 2000));
+    // Runs the notice board's timer at once and waits for the board; the wait's limit, far above
+    // a zero-delay timer's time, only stops a hang.
+    static void openNoticeBoardSoon(LoginWindow& shown) {
+        shown.findChild<QTimer*>(QStringLiteral("Timer1"))->start(0);
+        EXPECT_TRUE(noticeBoardOpens(shown));
+    }
+    static bool noticeBoardOpens(LoginWindow& shown) {
+        return QTest::qWaitFor([&] { return shown.noticeBoard() != nullptr; }, 10000);
     }
 
     int languageMode = 0;
@@ -282,7 +287,7 @@ TEST_F(LoginWindowTest, NoticeBoardWaitsForTheWindowToShow) {
     EXPECT_TRUE(timer->isActive());
 
     window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->noticeBoard() != nullptr; }, 2000));
+    EXPECT_TRUE(noticeBoardOpens(*window));
     ASSERT_NE(window->noticeBoard(), nullptr);
     EXPECT_FALSE(timer->isActive());
 }
@@ -291,7 +296,7 @@ TEST_F(LoginWindowTest, NoticeBoardOpensBesideTheWindowAndFollowsIt) {
     languageMode = 2;
     window->move(100, 120);
     window->show();
-    openNoticeBoardSoon();
+    openNoticeBoardSoon(*window);
     NoticeBoard* board = window->noticeBoard();
     ASSERT_NE(board, nullptr);
     EXPECT_TRUE(board->isVisible());
@@ -306,7 +311,7 @@ TEST_F(LoginWindowTest, NoticeBoardOpensBesideTheWindowAndFollowsIt) {
 
 TEST_F(LoginWindowTest, NoticeBoardEndsWithASuccessfulSignInOrTheWindow) {
     window->show();
-    openNoticeBoardSoon();
+    openNoticeBoardSoon(*window);
     QPointer<NoticeBoard> board = window->noticeBoard();
     ASSERT_FALSE(board.isNull());
     actions.closeSignIn(false);
@@ -319,8 +324,7 @@ TEST_F(LoginWindowTest, NoticeBoardEndsWithASuccessfulSignInOrTheWindow) {
 
     auto other = std::make_unique<LoginWindow>(languageMode, converter());
     other->show();
-    other->findChild<QTimer*>(QStringLiteral("Timer1"))->start(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other->noticeBoard() != nullptr; }, 2000));
+    openNoticeBoardSoon(*other);
     board = other->noticeBoard();
     ASSERT_FALSE(board.isNull());
     other.reset();

@@ -31,7 +31,8 @@ TEST(ServiceLoadTest, ConcurrentStatusReportsLoseNothing) {
     for (int clientIndex = 0; clientIndex < clients; ++clientIndex) {
         threads.emplace_back([&, clientIndex] {
             httplib::Client http("127.0.0.1", service.port(QStringLiteral("system")));
-            http.set_read_timeout(10, 0);
+            // Fifty clients queue for one database; the wait only stops a hang.
+            http.set_read_timeout(30, 0);
             for (int report = 1; report <= reportsEach; ++report) {
                 const QByteArray body = serviceFormBody(
                     ServiceRequest::OnlineStatusReport,

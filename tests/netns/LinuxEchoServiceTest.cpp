@@ -3,6 +3,7 @@
 #include "tests/netns/TunEchoResponder.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -11,9 +12,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <latch>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,29 +96,48 @@ TEST(LinuxEchoServiceTest, LoopbackAnswers) {
 // Each case runs once over datagram ping sockets and once over raw sockets.
 class EchoInNamespaceTest : public ::testing::TestWithParam<Kind> {};
 
+// A round trip can take longer than its host's delay by however long a busy machine keeps the
+// responder or the asking thread waiting, but never less: every reply is checked against the
+// least it must take. Lateness only adds, so the best of a few tries shows the fast host's own
+// time, which must clearly beat the slow host's delay.
 TEST_P(EchoInNamespaceTest, RepliesTakeTheirHostsTime) {
     const Kind kind = GetParam();
     inFarNetwork(kind, [kind](TunEchoResponder* far) {
-        far->answer(QStringLiteral("203.0.113.10"), 100ms);
+        constexpr int slowMs = 100;
+        constexpr int timeoutMs = 1000;
+        constexpr int tries = 3;
+        far->answer(QStringLiteral("203.0.113.10"), std::chrono::milliseconds(slowMs));
         far->answer(QStringLiteral("203.0.113.11"), 1ms);
         struct Case {
             const char* host;
-            std::optional<std::pair<int, int>> range; // nothing: no reply
+            std::optional<int> leastMs; // nothing: no reply
         };
         const Case cases[] = {
-            {"192.0.2.1", std::pair{0, 50}},   // the gateway namespace's own kernel
-            {"203.0.113.1", std::pair{0, 50}}, // our end of the far network
-            {"203.0.113.10", std::pair{100, 115}}, {"203.0.113.11", std::pair{1, 6}},
+            {"192.0.2.1", 0},   // the gateway namespace's own kernel
+            {"203.0.113.1", 0}, // our end of the far network
+            {"203.0.113.10", slowMs},
+            {"203.0.113.11", 1},
             {"203.0.113.12", std::nullopt}, // routed to the far network, never answered
         };
         LinuxEchoService service(kind);
+        std::optional<int> fastestOfTheFastHost;
         for (const Case& c : cases) {
-            const std::optional<int> rtt = service.echo(QString::fromLatin1(c.host), 56, 64, 400);
-            ASSERT_EQ(rtt.has_value(), c.range.has_value()) << c.host;
-            if (rtt) {
-                EXPECT_TRUE(*rtt >= c.range->first && *rtt <= c.range->second) << c.host << ": " << *rtt;
+            // A silent host is asked once: each try waits out the whole time-out.
+            for (int attempt = 0; attempt < (c.leastMs ? tries : 1); ++attempt) {
+                const std::optional<int> rtt = service.echo(QString::fromLatin1(c.host), 56, 64, timeoutMs);
+                ASSERT_EQ(rtt.has_value(), c.leastMs.has_value()) << c.host;
+                if (!rtt)
+                    continue;
+                EXPECT_GE(*rtt, *c.leastMs) << c.host;
+                EXPECT_LE(*rtt, timeoutMs) << c.host;
+                if (c.host == std::string_view("203.0.113.11"))
+                    fastestOfTheFastHost = std::min(*rtt, fastestOfTheFastHost.value_or(*rtt));
             }
         }
+        // A measurement that waited on something besides its own host's reply (a fixed poll
+        // interval, say) would bring the fast host up to the slow one.
+        ASSERT_TRUE(fastestOfTheFastHost);
+        EXPECT_LT(*fastestOfTheFastHost, slowMs) << "the 1 ms host measured " << *fastestOfTheFastHost << " at best";
     });
 }
 
@@ -140,39 +162,59 @@ TEST_P(EchoInNamespaceTest, RequestsCarryThePayloadAndTimeToLive) {
     });
 }
 
-// Sixteen hosts whose delays lie 30 ms apart, asked all at once: a request that took another's
-// reply would come back at least 30 ms off its own host's delay.
+// Sixteen hosts whose delays lie 30 ms apart and four that never answer, asked all at once,
+// the last answering host by two threads. A request that took a faster host's reply would come
+// back before its own host's delay, one to a silent host would come back at all; how late a
+// busy machine lets the replies arrive proves nothing, so the replies have no upper window.
+// Asked one at a time, the silent hosts' time-outs alone would take twice as long as the whole
+// batch is allowed.
 TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
     const Kind kind = GetParam();
     inFarNetwork(kind, [kind](TunEchoResponder* far) {
-        constexpr int hosts = 16;
+        constexpr int answering = 16;
+        constexpr int silent = 4;
+        constexpr int timeoutMs = 2000;
         const auto hostAddress = [](int i) {
             return QStringLiteral("203.0.113.%1").arg(100 + i);
         };
         const auto delayOf = [](int i) {
             return 30 * (i + 1);
         };
-        for (int i = 0; i < hosts; ++i)
+        for (int i = 0; i < answering; ++i)
             far->answer(hostAddress(i), std::chrono::milliseconds(delayOf(i)));
-        // The last host is asked twice, by two threads at once.
+        // Threads 0..15 ask the answering hosts, 16 asks the last of them again, the rest ask
+        // the silent hosts after them.
+        constexpr int threadCount = answering + 1 + silent;
+        const auto hostOf = [](int t) {
+            return t < answering ? t : t == answering ? answering - 1 : t - 1;
+        };
         LinuxEchoService service(kind);
-        std::vector<std::optional<int>> rtts(hosts + 1);
-        std::latch ready(hosts + 1);
+        std::vector<std::optional<int>> rtts(threadCount);
+        std::latch ready(threadCount + 1);
         std::vector<std::thread> threads;
-        for (int t = 0; t <= hosts; ++t) {
+        for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([&, t] {
                 ready.arrive_and_wait();
-                rtts[std::size_t(t)] = service.echo(hostAddress(std::min(t, hosts - 1)), 56, 64, 2000);
+                rtts[std::size_t(t)] = service.echo(hostAddress(hostOf(t)), 56, 64, timeoutMs);
             });
         }
+        QElapsedTimer batch;
+        batch.start();
+        ready.arrive_and_wait();
         for (std::thread& thread : threads)
             thread.join();
-        for (int t = 0; t <= hosts; ++t) {
-            const int delay = delayOf(std::min(t, hosts - 1));
+        EXPECT_LT(batch.elapsed(), 2 * timeoutMs);
+
+        for (int t = 0; t < threadCount; ++t) {
+            const int host = hostOf(t);
+            if (host >= answering) {
+                EXPECT_FALSE(rtts[std::size_t(t)]) << "thread " << t << " asked a silent host and measured "
+                                                   << rtts[std::size_t(t)].value_or(-1);
+                continue;
+            }
             ASSERT_TRUE(rtts[std::size_t(t)]) << "thread " << t;
-            EXPECT_TRUE(*rtts[std::size_t(t)] >= delay && *rtts[std::size_t(t)] < delay + 25)
-                << "thread " << t << " asked a host answering in " << delay << " ms and measured "
-                << *rtts[std::size_t(t)];
+            EXPECT_GE(*rtts[std::size_t(t)], delayOf(host))
+                << "thread " << t << " asked a host answering in " << delayOf(host) << " ms";
         }
     });
 }

@@ -137,6 +137,9 @@ TEST_F(SessionRoutes, ManyClientsReportingAtOnceLoseNothing) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
+            // Fifty clients queue for one database; the wait only stops a hang, and httplib's
+            // default of 5 s can pass on a busy machine while every report is still answered.
+            client.set_read_timeout(30, 0);
             for (int r = 1; r <= reportsEach; ++r) {
                 const std::string body =
                     formBody(sessionFields(QStringLiteral("busy"), QStringLiteral("load-%1").arg(c), r * 1000, r, c));

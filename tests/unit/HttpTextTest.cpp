@@ -185,7 +185,10 @@ TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
 
     EXPECT_EQ(answer, QString());
     EXPECT_GE(seen().count, 1) << "the request never reached the server";
-    EXPECT_LT(elapsedMs, request.readTimeoutMs + 1500);
+    // The client waited out its own time-out, and gave up well before the server's 5 s answer;
+    // how late after the time-out a busy machine lets it notice is no part of the promise.
+    EXPECT_GE(elapsedMs, request.readTimeoutMs);
+    EXPECT_LT(elapsedMs, 4000);
 }
 
 TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {

@@ -96,12 +96,16 @@ protected:
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
 
-    // The presses delivered once `count` have arrived (or after a few seconds without).
+    // The presses delivered once `count` have arrived (or once the wait, there only to stop a
+    // hang, runs out). It returns as soon as the count is reached, so a press that must not
+    // arrive is pressed before one that must: X keeps the order of events.
     std::vector<int> presses(std::size_t count) {
         // A shortfall shows in the comparison that follows.
-        static_cast<void>(QTest::qWaitFor([&] { return presses_.size() >= count; }, 5000));
+        static_cast<void>(QTest::qWaitFor([&] { return presses_.size() >= count; }, waitMs));
         return presses_;
     }
+
+    static constexpr int waitMs = 10000;
 
     XvfbServer xvfb_;
     std::unique_ptr<X11HotkeyService> service_;
@@ -142,7 +146,7 @@ TEST_F(X11HotkeyServiceTest, NumLockAndCapsLockDoNotHideThePress) {
         EXPECT_EQ(observer.modifierState() & kLocks, lockCase.state);
         press(lockCase.locks);
         // Each xdotool run is a client of its own, and the server may serve the next one first.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (observer.modifierState() & kLocks) == 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (observer.modifierState() & kLocks) == 0; }, waitMs));
     }
 }
 
@@ -193,7 +197,8 @@ TEST_F(X11HotkeyServiceTest, KeyOrNameItCannotHoldIsRefused) {
         SCOPED_TRACE(refused);
         EXPECT_FALSE(service_->registerHotkey(2, QString::fromLatin1(refused)));
     }
-    press({QStringLiteral("F6"), QStringLiteral("F8")});
+    // The refused F8 first: a press of it would arrive before the F6 that ends the wait.
+    press({QStringLiteral("F8"), QStringLiteral("F6")});
     EXPECT_EQ(presses(1), std::vector<int>{1});
 }
 
@@ -233,7 +238,7 @@ TEST_F(X11HotkeyServiceTest, F6RunsTheOneClickChange) {
     service_->setPressedHandler([&rig](int id) { rig.rotation.hotKeyDown(id); });
     ASSERT_TRUE(service_->registerHotkey(SessionSettings::kHotkeyId, QStringLiteral("F6")));
     press({QStringLiteral("F6")});
-    EXPECT_TRUE(QTest::qWaitFor([&rig] { return rig.dialledLine() == QLatin1String("B"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&rig] { return rig.dialledLine() == QLatin1String("B"); }, waitMs));
     EXPECT_TRUE(rig.rotation.coolingDown());
 }
 
