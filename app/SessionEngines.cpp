@@ -3,8 +3,8 @@
 #include "app/SessionState.h"
 #include "app/config/AppConfig.h"
 #include "app/i18n/Localizer.h"
-#include "app/view/ControlView.h"
 #include "app/util/ResolveHost.h"
+#include "app/view/ControlView.h"
 #include "lines/LineBrowserView.h"
 #include "platform/HotkeyService.h"
 #include "service/ServiceClient.h"
@@ -14,8 +14,7 @@
 namespace qovane {
 
 SessionEngines::SessionEngines(SessionEnginesContext context)
-    : network(makeNetworkAdapters(context.config)),
-      ipv6(*network.ipv6, network.journal.get()),
+    : network(makeNetworkAdapters(context.config)), ipv6(*network.ipv6, network.journal.get()),
       routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get(), &ipv6}),
       dns({context.state, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.rasConnHandle); },
@@ -52,7 +51,8 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
 void SessionEngines::warnOfEmulatedDialling(const SessionEnginesContext& context) {
     // Routes and DNS change on the machine while the "VPN" is only pretended: that must never
     // pass for a real connection.
-    if (context.config.platform.network != PlatformKind::Native || context.config.platform.dial != PlatformKind::Emulated)
+    if (context.config.platform.network != PlatformKind::Native ||
+        context.config.platform.dial != PlatformKind::Emulated)
         return;
     QTextStream(stderr) << "qovane: dial=emulated: the dial-up is emulated, no tunnel is made\n";
     context.mainWindow.setText(QStringLiteral("statuslabel"),

@@ -62,7 +62,8 @@ struct CommandLine {
                             QStringLiteral("MODE")};
     QCommandLineOption noStrongEncryption{
         QStringLiteral("no-strong-encryption"),
-        QStringLiteral("Uncheck 128-bit encryption before connecting: mode 1 then dials with optional MPPE (headless).")};
+        QStringLiteral(
+            "Uncheck 128-bit encryption before connecting: mode 1 then dials with optional MPPE (headless).")};
 };
 
 std::optional<QString> valueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {

@@ -92,7 +92,7 @@ bool TunnelRoutes::linkUp(const QString& interfaceName, const QString& serverAdd
 
 void TunnelRoutes::linkDown(const QString& interfaceName) {
     const auto session = std::find_if(sessions_.begin(), sessions_.end(),
-                                       [&](const Added& added) { return added.interfaceName == interfaceName; });
+                                      [&](const Added& added) { return added.interfaceName == interfaceName; });
     if (session == sessions_.end())
         return;
     for (const ForwardRow& row : session->rows) {

@@ -47,7 +47,7 @@ struct NeighbourRow {
 
 // One network adapter, as far as the client looks at it.
 struct AdapterInfo {
-    QString name;         // the adapter's key: DNS settings are found under it
+    QString name; // the adapter's key: DNS settings are found under it
     quint32 index = 0;
     QString firstGateway; // dotted text, empty when the adapter has none
     QString firstAddress; // dotted text, empty when the adapter has none

@@ -80,8 +80,8 @@ void DialRuntimeFolder::removeDialFolder(const QString& folder) {
 }
 
 bool DialRuntimeFolder::writePrivateFile(const QString& fileName, const QByteArray& content) {
-    const int fd = open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+    const int fd =
+        open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     bool written = fchmod(fd, 0600) == 0;

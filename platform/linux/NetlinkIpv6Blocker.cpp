@@ -67,7 +67,8 @@ std::optional<int> halvesHeld() {
     int held = 0;
     for (nl_object* object = nl_cache_get_first(cache.get()); object; object = nl_cache_get_next(object)) {
         auto* route = reinterpret_cast<rtnl_route*>(object);
-        if (rtnl_route_get_type(route) == RTN_UNREACHABLE && rtnl_route_get_protocol(route) == NetlinkIpv6Blocker::routeProtocol &&
+        if (rtnl_route_get_type(route) == RTN_UNREACHABLE &&
+            rtnl_route_get_protocol(route) == NetlinkIpv6Blocker::routeProtocol &&
             rtnl_route_get_table(route) == RT_TABLE_MAIN && nl_addr_get_prefixlen(rtnl_route_get_dst(route)) == 1)
             ++held;
     }

@@ -85,10 +85,15 @@ bool PppCall::startXl2tpd() {
         failure_ = QStringLiteral("cannot write to %1").arg(setup_.folder);
         return false;
     }
-    const QStringList arguments{QStringLiteral("-D"), QStringLiteral("-c"), configFile,
-                                QStringLiteral("-p"), setup_.folder + QStringLiteral("/xl2tpd.pid"),
-                                QStringLiteral("-C"), setup_.folder + QStringLiteral("/control"),
-                                QStringLiteral("-s"), secretsFile};
+    const QStringList arguments{QStringLiteral("-D"),
+                                QStringLiteral("-c"),
+                                configFile,
+                                QStringLiteral("-p"),
+                                setup_.folder + QStringLiteral("/xl2tpd.pid"),
+                                QStringLiteral("-C"),
+                                setup_.folder + QStringLiteral("/control"),
+                                QStringLiteral("-s"),
+                                secretsFile};
     if (!xl2tpd_.start(setup_.xl2tpd, arguments, tunnelLogFile_.fileName())) {
         failure_ = QStringLiteral("%1 cannot be started (Debian package xl2tpd)").arg(setup_.xl2tpd);
         return false;

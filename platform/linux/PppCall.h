@@ -74,9 +74,9 @@ private:
     std::size_t attempt_ = 0;
     QString failure_;
 
-    ChildProcess pppd_;    // PPTP
-    ChildProcess xl2tpd_;  // L2TP
-    pid_t l2tpPppd_ = 0;   // pppd as xl2tpd's child
+    ChildProcess pppd_;   // PPTP
+    ChildProcess xl2tpd_; // L2TP
+    pid_t l2tpPppd_ = 0;  // pppd as xl2tpd's child
     bool callRequested_ = false;
 
     QFile pppLogFile_;

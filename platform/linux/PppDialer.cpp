@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 namespace qovane {

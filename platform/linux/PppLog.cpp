@@ -27,7 +27,9 @@ void PppLogReader::feed(const QByteArray& appended) {
 void PppLogReader::readLine(const QString& line) {
     static const QRegularExpression usingInterface(QStringLiteral("^Using interface (\\S+)$"));
     static const QRegularExpression connect(QStringLiteral("^Connect: \\S+ <--> "));
-    const auto has = [&line](const char* text) { return line.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    const auto has = [&line](const char* text) {
+        return line.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
 
     if (const auto match = usingInterface.match(line); match.hasMatch())
         facts_.interfaceName = match.captured(1);
@@ -55,8 +57,8 @@ void PppLogReader::readLine(const QString& line) {
         facts_.noKernelSupport = true;
     if (has("Maximum retries exceeded"))
         facts_.tunnelGaveUp = true;
-    if (has("Modem hangup") || has("Connection terminated") || has("LCP terminated by peer") ||
-        has("No response to") || has("Serial link appears to be disconnected"))
+    if (has("Modem hangup") || has("Connection terminated") || has("LCP terminated by peer") || has("No response to") ||
+        has("Serial link appears to be disconnected"))
         facts_.linkDown = true;
 }
 

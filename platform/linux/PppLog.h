@@ -12,20 +12,20 @@ namespace qovane {
 // What a dial's logs have told so far: pppd's own log file and, for L2TP, the log of the xl2tpd
 // instance that starts pppd. Lines arrive in pieces as the programs write them.
 struct PppLogFacts {
-    QString interfaceName;  // "ppp0", once pppd has its unit
+    QString interfaceName; // "ppp0", once pppd has its unit
     // pppd runs its link (for PPTP from the start, before pptp has reached the server)
     bool linkStarted = false;
     // The server spoke PPP: it authenticated us or refused to, or ended the negotiation itself.
     bool peerAnswered = false;
     bool authenticated = false;
     bool authenticationFailed = false;
-    bool mppeRefused = false;      // one side insisted on MPPE and the other would not have it
-    QString localAddress;   // set once IPCP is up
+    bool mppeRefused = false; // one side insisted on MPPE and the other would not have it
+    QString localAddress;     // set once IPCP is up
     QString remoteAddress;
-    QStringList dnsServers; // handed out by the server over IPCP
-    bool noKernelSupport = false;  // /dev/ppp missing or the PPP driver not loadable
-    bool tunnelGaveUp = false;     // xl2tpd found no server to talk to
-    bool linkDown = false;         // an up link ended (hang-up, lost echoes, terminated by peer)
+    QStringList dnsServers;       // handed out by the server over IPCP
+    bool noKernelSupport = false; // /dev/ppp missing or the PPP driver not loadable
+    bool tunnelGaveUp = false;    // xl2tpd found no server to talk to
+    bool linkDown = false;        // an up link ended (hang-up, lost echoes, terminated by peer)
 };
 
 class PppLogReader {

@@ -192,8 +192,7 @@ TEST_F(HeadlessConnectTest, AutomaticChangeWalksToTheNextLineAndPrintsEveryStep)
     ASSERT_TRUE(client.waitForLine(QStringLiteral("status: ready to connect next line..."), 50000))
         << client.output().toStdString();
     const qsizetype changeStarted = client.mark();
-    ASSERT_TRUE(client.waitForLine(QStringLiteral("label: linelabel: Line:香港02")))
-        << client.output().toStdString();
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("label: linelabel: Line:香港02"))) << client.output().toStdString();
     EXPECT_TRUE(client.waitForLine(QStringLiteral("status: Connected"), 20000, changeStarted))
         << client.output().toStdString();
     EXPECT_EQ(client.terminate(), 0);

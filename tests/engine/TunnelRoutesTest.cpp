@@ -1,7 +1,7 @@
+#include "netcfg/TunnelRoutes.h"
 #include "netcfg/Ipv6Guard.h"
 #include "netcfg/NetworkJournal.h"
 #include "netcfg/RouteAddress.h"
-#include "netcfg/TunnelRoutes.h"
 #include "platform/emulated/EmulatedDnsConfig.h"
 #include "platform/emulated/EmulatedIpv6Blocker.h"
 #include "platform/emulated/EmulatedRouteTable.h"

@@ -208,8 +208,8 @@ TEST_P(EchoInNamespaceTest, ConcurrentRequestsEachGetTheirOwnReply) {
         for (int t = 0; t < threadCount; ++t) {
             const int host = hostOf(t);
             if (host >= answering) {
-                EXPECT_FALSE(rtts[std::size_t(t)]) << "thread " << t << " asked a silent host and measured "
-                                                   << rtts[std::size_t(t)].value_or(-1);
+                EXPECT_FALSE(rtts[std::size_t(t)])
+                    << "thread " << t << " asked a silent host and measured " << rtts[std::size_t(t)].value_or(-1);
                 continue;
             }
             ASSERT_TRUE(rtts[std::size_t(t)]) << "thread " << t;

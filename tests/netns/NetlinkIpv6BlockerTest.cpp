@@ -1,5 +1,5 @@
-#include "NetworkNamespace.h"
 #include "platform/linux/NetlinkIpv6Blocker.h"
+#include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ namespace {
 
 // Where the kernel would send a packet to the address: the start of `ip -6 route get`'s answer.
 QString routeFor(const NetworkNamespace& net, const char* address) {
-    return net.ipOutput({QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("get"),
-                         QString::fromLatin1(address)});
+    return net.ipOutput(
+        {QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("get"), QString::fromLatin1(address)});
 }
 
 // IPv6 on the LAN with a default route to the internet: the block stops what would leave

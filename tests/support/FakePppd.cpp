@@ -55,7 +55,7 @@ std::string modeOf(const std::string& path) {
 
 int connectAndWait(const std::string& logFile, bool dropSoon) {
     appendLog(logFile, "Using interface lo\nConnect: lo <--> /dev/pts/9\nCHAP authentication succeeded\n"
-                 "local  IP address 127.0.0.1\nremote IP address 127.0.0.2\n");
+                       "local  IP address 127.0.0.1\nremote IP address 127.0.0.2\n");
     for (int waited = 0; !terminated; waited += 20) {
         if (dropSoon && waited >= 300) {
             appendLog(logFile, "Modem hangup\nConnection terminated.\n");
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     }
     if (wanted == "refuse-mppe" && mppeRequired) {
         appendLog(logFile, "Using interface ppp0\nConnect: ppp0 <--> /dev/pts/9\nCHAP authentication succeeded\n"
-                     "MPPE required but peer refused\n");
+                           "MPPE required but peer refused\n");
         return 10;
     }
     return connectAndWait(logFile, wanted == "drop-after-up");

@@ -195,7 +195,8 @@ TEST_F(ConfigLoaderTest, DialFollowsTheNetworkUnlessGiven) {
                 parseConfigText(text, fileName());
                 ADD_FAILURE() << "accepted";
             } catch (const ConfigError& error) {
-                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String("dial: native needs network=native")))
+                EXPECT_TRUE(
+                    QString::fromUtf8(error.what()).contains(QLatin1String("dial: native needs network=native")))
                     << error.what();
             }
             continue;

@@ -1,7 +1,7 @@
+#include "platform/linux/PppDialer.h"
 #include "dial/DialEntryBuilder.h"
 #include "platform/emulated/VirtualScheduler.h"
 #include "platform/linux/LinuxDialServices.h"
-#include "platform/linux/PppDialer.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -50,8 +50,8 @@ protected:
         EXPECT_EQ(dialer.setCredentials(QStringLiteral("1215101112045"), QStringLiteral("qvdemo"),
                                         QStringLiteral("Secret-Word-42")),
                   0u);
-        const DialStart start = dialer.dial(QStringLiteral("1215101112045"), QStringLiteral("qvdemo"),
-                                            QStringLiteral("Secret-Word-42"));
+        const DialStart start =
+            dialer.dial(QStringLiteral("1215101112045"), QStringLiteral("qvdemo"), QStringLiteral("Secret-Word-42"));
         EXPECT_EQ(start.error, 0u) << dialer.errorText(start.error).toStdString();
         return start.handle;
     }
@@ -72,16 +72,14 @@ protected:
         return pollUntil(dialer, [](const DialState& s) { return s.progress == DialProgress::Connected; });
     }
     bool endsWith(PppDialer& dialer, quint32 error) {
-        return pollUntil(dialer,
-                         [&](const DialState& s) { return s.progress == DialProgress::Disconnected && s.error == error; });
+        return pollUntil(
+            dialer, [&](const DialState& s) { return s.progress == DialProgress::Disconnected && s.error == error; });
     }
     QString recorded() const {
         QFile file(record_);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    QStringList dialFolders() const {
-        return QDir(runtime()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList dialFolders() const { return QDir(runtime()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     QTemporaryDir dir_;
     QString record_;
@@ -96,7 +94,8 @@ TEST_F(PppDialerTest, ConnectsReportsTheLinkAndHangsUp) {
         linkEvents.push_back(QStringLiteral("up ") + link.interfaceName + u' ' + link.clientAddress + u' ' +
                              link.serverAddress);
     });
-    dialer->setOnLinkDown([&](const TunnelLink& link) { linkEvents.push_back(QStringLiteral("down ") + link.interfaceName); });
+    dialer->setOnLinkDown(
+        [&](const TunnelLink& link) { linkEvents.push_back(QStringLiteral("down ") + link.interfaceName); });
 
     const DialHandle handle = dial(*dialer, "connect");
     ASSERT_TRUE(connects(*dialer));
@@ -145,8 +144,8 @@ TEST_F(PppDialerTest, FailuresEndWithTheSystemsCodes) {
         SCOPED_TRACE(c.behaviour);
         auto dialer = makeDialer();
         const DialHandle handle = dial(*dialer, c.behaviour);
-        ASSERT_TRUE(endsWith(*dialer, c.error)) << "state " << int(dialer->dialState().progress) << " error "
-                                                << dialer->dialState().error;
+        ASSERT_TRUE(endsWith(*dialer, c.error))
+            << "state " << int(dialer->dialState().progress) << " error " << dialer->dialState().error;
         EXPECT_NE(dialer->connectionStatus(handle), DialProgress::Connected);
         EXPECT_TRUE(dialer->connections().empty());
         EXPECT_TRUE(dialFolders().isEmpty());
@@ -199,7 +198,8 @@ TEST_F(PppDialerTest, MissingProgramsOrKernelSupportAreNamed) {
         PppPrograms programs = programs_;
         c.change(programs);
         PppDialer dialer(scheduler_, DialRuntimeFolder(runtime()), programs);
-        dialer.writeEntry(QStringLiteral("1"), buildDialEntry(QStringLiteral("198.51.100.10"), DialProtocol::Pptp, 0, 1));
+        dialer.writeEntry(QStringLiteral("1"),
+                          buildDialEntry(QStringLiteral("198.51.100.10"), DialProtocol::Pptp, 0, 1));
         dialer.setCredentials(QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("p"));
         const DialStart start = dialer.dial(QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("p"));
         EXPECT_EQ(start.handle, 0u);

@@ -47,8 +47,7 @@ TEST(PppFailureCode, EveryEndGetsTheSystemsCode) {
         bool retryWithoutMppe;
     };
     const Case cases[] = {
-        {"wrong password (PPTP)", 19, "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication failed\n", false, 691,
-         false},
+        {"wrong password (PPTP)", 19, "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication failed\n", false, 691, false},
         {"wrong password, MS-CHAP text (L2TP, no exit code)", std::nullopt,
          "Connect: ppp0 <--> /dev/pts/1\nMS-CHAP authentication failed: E=691 Authentication failure\n", false, 691,
          false},
@@ -62,10 +61,9 @@ TEST(PppFailureCode, EveryEndGetsTheSystemsCode) {
          "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication succeeded\nMPPE required but peer refused\n", false, 742,
          true},
         {"server requires MPPE, client has none", 16,
-         "Connect: ppp0 <--> /dev/pts/1\nLCP terminated by peer (MPPE required but peer refused)\n", false, 742,
-         true},
-        {"negotiation failed otherwise", 10, "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication succeeded\n",
-         false, 734, true},
+         "Connect: ppp0 <--> /dev/pts/1\nLCP terminated by peer (MPPE required but peer refused)\n", false, 742, true},
+        {"negotiation failed otherwise", 10, "Connect: ppp0 <--> /dev/pts/1\nCHAP authentication succeeded\n", false,
+         734, true},
         {"link lost after it was up", 16, "Modem hangup\nConnection terminated.\n", true, 619, false},
         {"echoes unanswered after it was up", 15, "No response to 3 echo-requests\n", true, 619, false},
         {"terminated by the peer after it was up", 0, "LCP terminated by peer\n", true, 619, false},

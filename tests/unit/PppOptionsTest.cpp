@@ -1,5 +1,5 @@
-#include "dial/DialEntryBuilder.h"
 #include "platform/linux/PppOptions.h"
+#include "dial/DialEntryBuilder.h"
 #include "platform/linux/Xl2tpdConfig.h"
 #include "tests/support/QtPrinters.h"
 
@@ -77,7 +77,8 @@ TEST(PppOptions, EntryChoicesBecomePppdOptions) {
         EXPECT_TRUE(lines.contains(QStringLiteral("logfile \"/run/qovane/dial/dial-1/ppp.log\"")));
         EXPECT_TRUE(lines.contains(QStringLiteral("linkname \"qovane-10-1\"")));
         EXPECT_FALSE(lines.contains(QStringLiteral("usepeerdns")));
-        const bool hasPty = lines.contains(QStringLiteral("pty \"/usr/sbin/pptp 198.51.100.10 --nolaunchpppd --nohostroute\""));
+        const bool hasPty =
+            lines.contains(QStringLiteral("pty \"/usr/sbin/pptp 198.51.100.10 --nolaunchpppd --nohostroute\""));
         EXPECT_EQ(hasPty, c.protocol == DialProtocol::Pptp);
     }
 }
@@ -99,8 +100,7 @@ TEST(PppOptions, OutsideTextCannotAddOptionsOrCommands) {
         EXPECT_FALSE(isDialableHost(QString::fromUtf8(host)));
         const DialEntry entry = buildDialEntry(QString::fromUtf8(host), DialProtocol::Pptp, false, 1);
         EXPECT_EQ(pppOptionsText(entry, runWith(MppeChoice::Refuse)), QString());
-        EXPECT_EQ(xl2tpdConfigText(QStringLiteral("qovane"), QString::fromUtf8(host), QStringLiteral("/o")),
-                  QString());
+        EXPECT_EQ(xl2tpdConfigText(QStringLiteral("qovane"), QString::fromUtf8(host), QStringLiteral("/o")), QString());
     }
     for (const char* host : {"198.51.100.10", "vpn-3.example.com", "LINE01"})
         EXPECT_TRUE(isDialableHost(QString::fromUtf8(host))) << host;
