@@ -250,11 +250,4 @@ QString PppDialer::errorText(quint32 code) const {
     return dialErrorText(code);
 }
 
-QStringList PppDialer::tunnelDnsServers(const QString& interfaceName) const {
-    for (const auto& [handle, call] : calls_)
-        if (call->isUp() && !call->hasEnded() && call->facts().interfaceName == interfaceName)
-            return call->facts().dnsServers;
-    return {};
-}
-
 } // namespace qovane

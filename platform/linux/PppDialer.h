@@ -56,9 +56,6 @@ public:
     QString clientAddress(DialHandle handle) const override;
     QString errorText(quint32 code) const override;
 
-    // DNS servers the server handed out for the tunnel on this interface; empty when none.
-    QStringList tunnelDnsServers(const QString& interfaceName) const;
-
 private:
     struct Entry {
         DialEntry entry;

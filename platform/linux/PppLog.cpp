@@ -39,10 +39,6 @@ void PppLogReader::readLine(const QString& line) {
         facts_.localAddress = addressAfter(line, QStringLiteral("local  IP address "));
     else if (line.startsWith(QLatin1String("remote IP address ")))
         facts_.remoteAddress = addressAfter(line, QStringLiteral("remote IP address "));
-    else if (line.startsWith(QLatin1String("primary   DNS address ")))
-        facts_.dnsServers.append(addressAfter(line, QStringLiteral("primary   DNS address ")));
-    else if (line.startsWith(QLatin1String("secondary DNS address ")))
-        facts_.dnsServers.append(addressAfter(line, QStringLiteral("secondary DNS address ")));
     else if (has("authentication succeeded"))
         facts_.authenticated = true;
     else if (has("authentication failed"))

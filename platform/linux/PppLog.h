@@ -22,7 +22,6 @@ struct PppLogFacts {
     bool mppeRefused = false; // one side insisted on MPPE and the other would not have it
     QString localAddress;     // set once IPCP is up
     QString remoteAddress;
-    QStringList dnsServers;       // handed out by the server over IPCP
     bool noKernelSupport = false; // /dev/ppp missing or the PPP driver not loadable
     bool tunnelGaveUp = false;    // xl2tpd found no server to talk to
     bool linkDown = false;        // an up link ended (hang-up, lost echoes, terminated by peer)

@@ -11,9 +11,7 @@ const char* const connectedLog = "Using interface ppp0\n"
                                  "CHAP authentication succeeded\n"
                                  "MPPE 128-bit stateless compression enabled\n"
                                  "local  IP address 10.20.0.100\n"
-                                 "remote IP address 10.20.0.1\n"
-                                 "primary   DNS address 198.51.100.53\n"
-                                 "secondary DNS address 198.51.100.54\n";
+                                 "remote IP address 10.20.0.1\n";
 
 TEST(PppLogReader, ReadsLinesSplitAcrossPieces) {
     PppLogReader reader;
@@ -27,7 +25,6 @@ TEST(PppLogReader, ReadsLinesSplitAcrossPieces) {
     EXPECT_TRUE(facts.authenticated);
     EXPECT_EQ(facts.localAddress, QStringLiteral("10.20.0.100"));
     EXPECT_EQ(facts.remoteAddress, QStringLiteral("10.20.0.1"));
-    EXPECT_EQ(facts.dnsServers, (QStringList{QStringLiteral("198.51.100.53"), QStringLiteral("198.51.100.54")}));
     EXPECT_FALSE(facts.linkDown);
 
     PppLogReader partial;
