@@ -20,7 +20,8 @@ start_client lost 普通线路 --mode 1 --no-strong-encryption --redial 15
 check "connected" wait_until 40 "连接成功" connected lost
 first=$(connections lost)
 kill_line_pppd pptp-plain
-check "the loss is shown" wait_until 40 "已断开连接" client_printed lost "status: 已断开连接"
+# pppd may take its three unanswered echoes (30 s) to notice, the watchdog up to 20 s more.
+check "the loss is shown" wait_until 90 "已断开连接" client_printed lost "status: 已断开连接"
 check "the loss is told in a balloon" client_printed lost "balloon: 断开提示: 已经断开连接"
 check "a new session comes up" wait_until 40 "a second 连接成功" more_connections_than lost "$first"
 check "through the line again" test "$(outside_fetch 4)" = "$PPTP_PLAIN_IP"
@@ -46,7 +47,7 @@ check "connected" wait_until 40 "连接成功" connected lockout
 check "up: the outside host is reached through the tunnel only" test "$(outside_fetch 4)" = "$PPTP_PLAIN_IP"
 check "up: no IPv6" not outside_fetch 6
 kill_line_pppd pptp-plain
-check "the loss is shown" wait_until 40 "已断开连接" client_printed lockout "status: 已断开连接"
+check "the loss is shown" wait_until 90 "已断开连接" client_printed lockout "status: 已断开连接"
 check "down: the outside host cannot be reached by IPv4" not outside_fetch 4
 check "down: nor by IPv6" not outside_fetch 6
 stop_client
