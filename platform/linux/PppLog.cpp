@@ -39,8 +39,6 @@ void PppLogReader::readLine(const QString& line) {
         facts_.localAddress = addressAfter(line, QStringLiteral("local  IP address "));
     else if (line.startsWith(QLatin1String("remote IP address ")))
         facts_.remoteAddress = addressAfter(line, QStringLiteral("remote IP address "));
-    else if (has("authentication succeeded"))
-        facts_.authenticated = true;
     else if (has("authentication failed"))
         facts_.authenticationFailed = true;
 
@@ -53,9 +51,6 @@ void PppLogReader::readLine(const QString& line) {
         facts_.noKernelSupport = true;
     if (has("Maximum retries exceeded"))
         facts_.tunnelGaveUp = true;
-    if (has("Modem hangup") || has("Connection terminated") || has("LCP terminated by peer") || has("No response to") ||
-        has("Serial link appears to be disconnected"))
-        facts_.linkDown = true;
 }
 
 quint32 pppFailureCode(std::optional<int> exitCode, const PppLogFacts& facts, bool wasConnected) {

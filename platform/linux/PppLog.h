@@ -17,14 +17,12 @@ struct PppLogFacts {
     bool linkStarted = false;
     // The server spoke PPP: it authenticated us or refused to, or ended the negotiation itself.
     bool peerAnswered = false;
-    bool authenticated = false;
     bool authenticationFailed = false;
     bool mppeRefused = false; // one side insisted on MPPE and the other would not have it
     QString localAddress;     // set once IPCP is up
     QString remoteAddress;
     bool noKernelSupport = false; // /dev/ppp missing or the PPP driver not loadable
     bool tunnelGaveUp = false;    // xl2tpd found no server to talk to
-    bool linkDown = false;        // an up link ended (hang-up, lost echoes, terminated by peer)
 };
 
 class PppLogReader {
@@ -44,13 +42,13 @@ private:
 // The dial-up system's error code for a dial that ended: the code every dial adapter speaks, so
 // the connection engine shows the same texts on every system. exitCode is pppd's exit status
 // when this process saw it (xl2tpd does not pass it on reliably, so L2TP relies on the log).
-// 0 when the dial ended without a fault of its own (hung up by the client).
+// A dial the client hung up itself is no failure and is not asked about.
 quint32 pppFailureCode(std::optional<int> exitCode, const PppLogFacts& facts, bool wasConnected);
 
 // Whether a failed attempt should be dialled once more without MPPE.
 bool shouldRetryWithoutMppe(std::optional<int> exitCode, const PppLogFacts& facts);
 
-// Codes of this adapter's own faults, not the line's, each with a text that says what to install.
+// The codes pppFailureCode answers with.
 namespace PppErrorCode {
 inline constexpr quint32 authenticationFailed = 691;
 inline constexpr quint32 serverUnreachable = 800;

@@ -22,10 +22,9 @@ TEST(PppLogReader, ReadsLinesSplitAcrossPieces) {
     const PppLogFacts& facts = reader.facts();
     EXPECT_EQ(facts.interfaceName, QStringLiteral("ppp0"));
     EXPECT_TRUE(facts.linkStarted);
-    EXPECT_TRUE(facts.authenticated);
+    EXPECT_TRUE(facts.peerAnswered);
     EXPECT_EQ(facts.localAddress, QStringLiteral("10.20.0.100"));
     EXPECT_EQ(facts.remoteAddress, QStringLiteral("10.20.0.1"));
-    EXPECT_FALSE(facts.linkDown);
 
     PppLogReader partial;
     partial.feed("Using interface ppp1\nlocal  IP addr");
