@@ -1,15 +1,15 @@
 #include "app/DialAdapters.h"
 
 #include "app/NetworkAdapters.h"
-#include "app/config/AppConfig.h"
-#include "app/util/ResolveHost.h"
-#include "platform/emulated/EmulatedBrowserCleaner.h"
-#include "platform/emulated/EmulatedDialServices.h"
-#include "platform/emulated/EmulatedDialer.h"
-#include "platform/emulated/EmulatedRouteTable.h"
-#include "platform/linux/LinuxBrowserCleaner.h"
-#include "platform/linux/LinuxDialServices.h"
-#include "platform/linux/PppDialer.h"
+#include "core/config/AppConfig.h"
+#include "core/text/ResolveHost.h"
+#include "adapters/emulated/EmulatedBrowserCleaner.h"
+#include "adapters/emulated/EmulatedDialServices.h"
+#include "adapters/emulated/EmulatedDialer.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
+#include "adapters/linux/LinuxBrowserCleaner.h"
+#include "adapters/linux/LinuxDialServices.h"
+#include "adapters/linux/PppDialer.h"
 
 namespace qovane {
 namespace {

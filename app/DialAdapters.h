@@ -1,9 +1,9 @@
 #pragma once
 
-#include "netcfg/TunnelRoutes.h"
-#include "platform/BrowserCleaner.h"
-#include "platform/DialServices.h"
-#include "platform/Dialer.h"
+#include "engine/network/TunnelRoutes.h"
+#include "core/ports/BrowserCleaner.h"
+#include "core/ports/DialServices.h"
+#include "core/ports/Dialer.h"
 
 #include <memory>
 

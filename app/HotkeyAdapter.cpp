@@ -1,7 +1,7 @@
 #include "app/HotkeyAdapter.h"
 
-#include "platform/emulated/EmulatedHotkeyService.h"
-#include "platform/linux/X11HotkeyService.h"
+#include "adapters/emulated/EmulatedHotkeyService.h"
+#include "adapters/linux/X11HotkeyService.h"
 
 namespace qovane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HotkeyService.h"
+#include "core/ports/HotkeyService.h"
 
 #include <memory>
 

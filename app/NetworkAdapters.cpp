@@ -1,15 +1,15 @@
 #include "app/NetworkAdapters.h"
 
-#include "app/config/AppConfig.h"
-#include "platform/emulated/EmulatedDnsConfig.h"
-#include "platform/emulated/EmulatedEchoService.h"
-#include "platform/emulated/EmulatedIpv6Blocker.h"
-#include "platform/emulated/EmulatedRouteTable.h"
-#include "platform/linux/FileSettingsStore.h"
-#include "platform/linux/LinuxEchoService.h"
-#include "platform/linux/NetlinkIpv6Blocker.h"
-#include "platform/linux/NetlinkRouteTable.h"
-#include "platform/linux/ResolvConfDnsConfig.h"
+#include "core/config/AppConfig.h"
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "adapters/emulated/EmulatedEchoService.h"
+#include "adapters/emulated/EmulatedIpv6Blocker.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
+#include "adapters/linux/FileSettingsStore.h"
+#include "adapters/linux/LinuxEchoService.h"
+#include "adapters/linux/NetlinkIpv6Blocker.h"
+#include "adapters/linux/NetlinkRouteTable.h"
+#include "adapters/linux/ResolvConfDnsConfig.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "netcfg/NetworkJournal.h"
-#include "platform/DnsConfig.h"
-#include "platform/EchoService.h"
-#include "platform/Ipv6Blocker.h"
-#include "platform/RouteTable.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/DnsConfig.h"
+#include "core/ports/EchoService.h"
+#include "core/ports/Ipv6Blocker.h"
+#include "core/ports/RouteTable.h"
 
 #include <QString>
 

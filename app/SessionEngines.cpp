@@ -1,13 +1,13 @@
 #include "app/SessionEngines.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
-#include "app/i18n/Localizer.h"
-#include "app/util/ResolveHost.h"
-#include "app/view/ControlView.h"
-#include "lines/LineBrowserView.h"
-#include "platform/HotkeyService.h"
-#include "service/ServiceClient.h"
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "core/text/ResolveHost.h"
+#include "core/view/ControlView.h"
+#include "engine/lines/LineBrowserView.h"
+#include "core/ports/HotkeyService.h"
+#include "engine/common/ServiceClient.h"
 
 #include <QTextStream>
 

@@ -2,13 +2,13 @@
 
 #include "app/DialAdapters.h"
 #include "app/NetworkAdapters.h"
-#include "dial/ConnectionEngine.h"
-#include "lines/LatencyTester.h"
-#include "lines/ThreadedLatencyWorkers.h"
-#include "netcfg/DnsManager.h"
-#include "netcfg/Ipv6Guard.h"
-#include "netcfg/RouteEngine.h"
-#include "supervise/IpRotation.h"
+#include "engine/dial/ConnectionEngine.h"
+#include "engine/lines/LatencyTester.h"
+#include "engine/lines/ThreadedLatencyWorkers.h"
+#include "engine/network/DnsManager.h"
+#include "engine/network/Ipv6Guard.h"
+#include "engine/network/RouteEngine.h"
+#include "engine/rotation/IpRotation.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "app/config/ConfigLoader.h"
+#include "core/config/ConfigLoader.h"
 #include "app/gui/ClientGui.h"
 #include "app/headless/HeadlessClient.h"
 

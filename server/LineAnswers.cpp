@@ -1,7 +1,7 @@
 #include "server/LineAnswers.h"
 
-#include "app/util/Base64Text.h"
-#include "app/util/Md5.h"
+#include "core/text/Base64Text.h"
+#include "protocol/Md5.h"
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
 #include "server/LineDocument.h"

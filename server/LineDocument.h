@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/util/Scramble.h"
+#include "protocol/Scramble.h"
 #include "server/LineStore.h"
 
 #include <QList>

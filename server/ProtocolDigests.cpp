@@ -1,6 +1,6 @@
 #include "server/ProtocolDigests.h"
 
-#include "service/AccountDigests.h"
+#include "protocol/AccountDigests.h"
 
 namespace qovane::service {
 

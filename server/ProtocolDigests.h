@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/config/AppConfig.h"
+#include "core/config/AppConfig.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "server/LineAnswers.h"
 #include "server/Pages.h"
 #include "server/SessionAnswers.h"
-#include "server/WireText.h"
+#include "protocol/WireText.h"
 
 #include <QDebug>
 

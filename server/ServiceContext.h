@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/config/AppConfig.h"
+#include "core/config/AppConfig.h"
 #include "server/PppSecretsFile.h"
 #include "server/ServiceDatabase.h"
 #include "server/ServiceSettings.h"

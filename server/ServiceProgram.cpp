@@ -1,6 +1,6 @@
 #include "server/ServiceProgram.h"
 
-#include "app/config/ConfigLoader.h"
+#include "core/config/ConfigLoader.h"
 #include "server/DemoData.h"
 #include "server/LineService.h"
 #include "server/PppSecretsFile.h"

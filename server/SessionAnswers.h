@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/ServiceContext.h"
-#include "server/WireText.h"
+#include "protocol/WireText.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "app/gui/SignInSession.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
-#include "app/i18n/LanguageSwitch.h"
-#include "app/i18n/Localizer.h"
-#include "app/view/WebAddress.h"
-#include "platform/SecretProtector.h"
-#include "service/AccountDialogs.h"
-#include "service/LoginPreferences.h"
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/LanguageSwitch.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/WebAddress.h"
+#include "core/ports/SecretProtector.h"
+#include "ui/signin/AccountDialogs.h"
+#include "engine/signin/LoginPreferences.h"
 
 namespace qovane {
 

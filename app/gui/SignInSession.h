@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/view/WidgetControlView.h"
-#include "service/LoginFlow.h"
-#include "service/LoginWindow.h"
-#include "service/QtLoginWindowActions.h"
+#include "ui/common/WidgetControlView.h"
+#include "engine/signin/LoginFlow.h"
+#include "ui/signin/LoginWindow.h"
+#include "ui/signin/QtLoginWindowActions.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/view/ControlView.h"
-#include "app/view/ShellView.h"
+#include "core/view/ControlView.h"
+#include "core/view/ShellView.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,11 +1,11 @@
 #include "tests/support/LineTreeRig.h"
 
-#include "app/util/Scramble.h"
-#include "lines/LatencyTester.h"
-#include "lines/LineCatalog.h"
-#include "lines/ThreadedLatencyWorkers.h"
-#include "platform/linux/LinuxEchoService.h"
-#include "platform/qt/QtScheduler.h"
+#include "protocol/Scramble.h"
+#include "engine/lines/LatencyTester.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/ThreadedLatencyWorkers.h"
+#include "adapters/linux/LinuxEchoService.h"
+#include "adapters/qt/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "lines/LineCatalog.h"
-#include "lines/LineRecord.h"
-#include "lines/LineRows.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/LineRecord.h"
+#include "engine/lines/LineRows.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "app/SessionState.h"
-#include "app/i18n/Localizer.h"
-#include "app/settings/SettingsNames.h"
-#include "netcfg/AdvancedSettings.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/settings/SettingsNames.h"
+#include "engine/network/AdvancedSettings.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "tests/engine/ConnectionRig.h"
 
-#include "app/util/Base64Text.h"
-#include "app/util/Md5.h"
-#include "dial/GroupLines.h"
-#include "dial/SessionIdentifiers.h"
+#include "core/text/Base64Text.h"
+#include "protocol/Md5.h"
+#include "engine/dial/GroupLines.h"
+#include "engine/dial/SessionIdentifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "tests/engine/ConnectionRig.h"
 
-#include "app/util/Base64Text.h"
-#include "dial/ConnectionTexts.h"
+#include "core/text/Base64Text.h"
+#include "engine/dial/ConnectionTexts.h"
 
 #include <gtest/gtest.h>
 

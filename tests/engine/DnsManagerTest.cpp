@@ -1,9 +1,9 @@
 #include "tests/support/QtPrinters.h"
 
-#include "app/SessionState.h"
-#include "netcfg/DnsManager.h"
-#include "platform/RouteTable.h"
-#include "platform/emulated/EmulatedDnsConfig.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/DnsManager.h"
+#include "core/ports/RouteTable.h"
+#include "adapters/emulated/EmulatedDnsConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/support/QtPrinters.h"
 
-#include "dial/DialEntryBuilder.h"
-#include "platform/emulated/EmulatedDialer.h"
-#include "platform/emulated/EmulatedRouteTable.h"
-#include "platform/emulated/VirtualScheduler.h"
+#include "engine/dial/DialEntryBuilder.h"
+#include "adapters/emulated/EmulatedDialer.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
+#include "tests/doubles/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/emulated/EmulatedEchoService.h"
+#include "adapters/emulated/EmulatedEchoService.h"
 
 #include <gtest/gtest.h>
 

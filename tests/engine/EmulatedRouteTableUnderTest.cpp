@@ -1,6 +1,6 @@
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "platform/emulated/EmulatedRouteTable.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
 
 namespace qovane {
 namespace {

@@ -2,13 +2,13 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "app/SessionState.h"
-#include "netcfg/DnsManager.h"
-#include "netcfg/NetworkJournal.h"
-#include "netcfg/RouteAddress.h"
-#include "netcfg/RouteEngine.h"
-#include "platform/emulated/EmulatedDnsConfig.h"
-#include "platform/emulated/EmulatedRouteTable.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/DnsManager.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/RouteAddress.h"
+#include "engine/network/RouteEngine.h"
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "tests/support/LineTreeRig.h"
 #include "tests/support/VirtualLatencyWorkers.h"
 
-#include "app/i18n/Localizer.h"
-#include "app/util/Scramble.h"
-#include "lines/LatencyTester.h"
-#include "platform/EchoService.h"
-#include "platform/emulated/VirtualScheduler.h"
+#include "core/i18n/Localizer.h"
+#include "protocol/Scramble.h"
+#include "engine/lines/LatencyTester.h"
+#include "core/ports/EchoService.h"
+#include "tests/doubles/VirtualScheduler.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "tests/support/QtPrinters.h"
 
-#include "app/settings/SettingsNames.h"
-#include "platform/emulated/EmulatedSecretProtector.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
-#include "service/LoginPreferences.h"
+#include "core/settings/SettingsNames.h"
+#include "adapters/emulated/EmulatedSecretProtector.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
+#include "engine/signin/LoginPreferences.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "netcfg/JournalFile.h"
-#include "netcfg/NetworkJournal.h"
-#include "netcfg/RouteAddress.h"
-#include "platform/emulated/EmulatedDnsConfig.h"
-#include "platform/emulated/EmulatedRouteTable.h"
+#include "engine/network/JournalFile.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/RouteAddress.h"
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
 
 #include <QDir>
 #include <QFile>

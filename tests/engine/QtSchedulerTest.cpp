@@ -1,4 +1,4 @@
-#include "platform/qt/QtScheduler.h"
+#include "adapters/qt/QtScheduler.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>

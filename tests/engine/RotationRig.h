@@ -3,9 +3,9 @@
 #include "tests/engine/ConnectionRig.h"
 #include "tests/support/RecordingBrowserView.h"
 
-#include "lines/LineBrowser.h"
-#include "platform/emulated/RecordingClipboard.h"
-#include "supervise/IpRotation.h"
+#include "engine/lines/LineBrowser.h"
+#include "tests/doubles/RecordingClipboard.h"
+#include "engine/rotation/IpRotation.h"
 
 namespace qovane::testing {
 

@@ -2,9 +2,9 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "app/SessionState.h"
-#include "netcfg/RouteAddress.h"
-#include "netcfg/RouteEngine.h"
+#include "engine/common/SessionState.h"
+#include "core/ports/RouteAddress.h"
+#include "engine/network/RouteEngine.h"
 
 #include <gtest/gtest.h>
 

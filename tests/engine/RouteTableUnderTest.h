@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcfg/RouteAddress.h"
-#include "platform/RouteTable.h"
+#include "core/ports/RouteAddress.h"
+#include "core/ports/RouteTable.h"
 
 #include <QString>
 

@@ -2,13 +2,13 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "app/SessionSettings.h"
-#include "app/SessionState.h"
-#include "app/i18n/Localizer.h"
-#include "app/settings/SettingsNames.h"
-#include "platform/TraditionalConverter.h"
-#include "platform/emulated/EmulatedHotkeyService.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
+#include "engine/settings/SessionSettings.h"
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/settings/SettingsNames.h"
+#include "core/ports/TraditionalConverter.h"
+#include "adapters/emulated/EmulatedHotkeyService.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/engine/LatencyRig.h"
 #include "tests/support/QtPrinters.h"
 
-#include "lines/SingleLatencyTest.h"
-#include "lines/SingleTestView.h"
+#include "engine/lines/SingleLatencyTest.h"
+#include "engine/lines/SingleTestView.h"
 
 #include <gtest/gtest.h>
 

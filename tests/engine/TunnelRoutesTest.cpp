@@ -1,10 +1,10 @@
-#include "netcfg/TunnelRoutes.h"
-#include "netcfg/Ipv6Guard.h"
-#include "netcfg/NetworkJournal.h"
-#include "netcfg/RouteAddress.h"
-#include "platform/emulated/EmulatedDnsConfig.h"
-#include "platform/emulated/EmulatedIpv6Blocker.h"
-#include "platform/emulated/EmulatedRouteTable.h"
+#include "engine/network/TunnelRoutes.h"
+#include "engine/network/Ipv6Guard.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/RouteAddress.h"
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "adapters/emulated/EmulatedIpv6Blocker.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>

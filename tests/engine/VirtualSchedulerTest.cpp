@@ -1,4 +1,4 @@
-#include "platform/emulated/VirtualScheduler.h"
+#include "tests/doubles/VirtualScheduler.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "tests/support/QtPrinters.h"
 
-#include "app/SessionState.h"
-#include "app/i18n/Localizer.h"
-#include "app/settings/SettingsNames.h"
-#include "app/view/WidgetControlView.h"
-#include "netcfg/AdvancedSettings.h"
-#include "netcfg/AdvancedSettingsDialog.h"
-#include "platform/linux/FileSettingsStore.h"
-#include "platform/linux/OpenCcConverter.h"
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/settings/SettingsNames.h"
+#include "ui/common/WidgetControlView.h"
+#include "engine/network/AdvancedSettings.h"
+#include "ui/network/AdvancedSettingsDialog.h"
+#include "adapters/linux/FileSettingsStore.h"
+#include "adapters/linux/OpenCcConverter.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "tests/engine/ConnectionRig.h"
 
-#include "app/MainWindow.h"
+#include "ui/main/MainWindow.h"
 #include "app/gui/ConnectionWiring.h"
-#include "app/view/WidgetControlView.h"
+#include "ui/common/WidgetControlView.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "service/LoginWindow.h"
+#include "ui/signin/LoginWindow.h"
 
-#include "app/i18n/CaptionTable.h"
-#include "app/view/WidgetControlView.h"
-#include "platform/linux/OpenCcConverter.h"
-#include "service/NoticeBoard.h"
-#include "service/QtLoginWindowActions.h"
+#include "core/i18n/CaptionTable.h"
+#include "ui/common/WidgetControlView.h"
+#include "adapters/linux/OpenCcConverter.h"
+#include "ui/signin/NoticeBoard.h"
+#include "ui/signin/QtLoginWindowActions.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
-#include "app/MainWindow.h"
-#include "app/i18n/CaptionApplier.h"
-#include "app/i18n/CaptionTable.h"
-#include "app/view/WidgetControlView.h"
-#include "platform/linux/OpenCcConverter.h"
+#include "ui/main/MainWindow.h"
+#include "ui/common/CaptionApplier.h"
+#include "core/i18n/CaptionTable.h"
+#include "ui/common/WidgetControlView.h"
+#include "adapters/linux/OpenCcConverter.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
-#include "app/MainWindow.h"
-#include "app/MainWindowShell.h"
-#include "app/view/WebPane.h"
-#include "app/view/WidgetControlView.h"
-#include "lines/RegionBar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowShell.h"
+#include "ui/common/WebPane.h"
+#include "ui/common/WidgetControlView.h"
+#include "ui/lines/RegionBar.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "lines/RegionBar.h"
+#include "ui/lines/RegionBar.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "service/UpdatePrompt.h"
+#include "ui/signin/UpdatePrompt.h"
 
-#include "platform/linux/OpenCcConverter.h"
-#include "service/LoginWindow.h"
-#include "service/QtLoginWindowActions.h"
+#include "adapters/linux/OpenCcConverter.h"
+#include "ui/signin/LoginWindow.h"
+#include "ui/signin/QtLoginWindowActions.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>

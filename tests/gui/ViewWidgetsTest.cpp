@@ -1,5 +1,5 @@
-#include "app/view/InstantHints.h"
-#include "app/view/WrappingCheckBox.h"
+#include "ui/common/InstantHints.h"
+#include "ui/common/WrappingCheckBox.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>

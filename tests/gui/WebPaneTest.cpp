@@ -1,4 +1,4 @@
-#include "app/view/WebPane.h"
+#include "ui/common/WebPane.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "tests/support/QtPrinters.h"
 
-#include "app/config/AppConfig.h"
-#include "app/util/Scramble.h"
-#include "app/util/TextTools.h"
-#include "service/AccountDigests.h"
-#include "service/ServiceClient.h"
+#include "core/config/AppConfig.h"
+#include "protocol/Scramble.h"
+#include "core/text/TextTools.h"
+#include "protocol/AccountDigests.h"
+#include "engine/common/ServiceClient.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "tests/support/QtPrinters.h"
 
-#include "service/ServiceRequests.h"
+#include "protocol/ServiceRequests.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <httplib.h>

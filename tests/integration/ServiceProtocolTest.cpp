@@ -1,13 +1,13 @@
 #include "tests/support/QtPrinters.h"
 
-#include "app/config/AppConfig.h"
-#include "app/util/Base64Text.h"
-#include "app/util/HttpText.h"
-#include "app/util/Scramble.h"
-#include "app/util/TextTools.h"
-#include "service/AccountDigests.h"
-#include "service/NetworkCheckRecord.h"
-#include "service/ServiceClient.h"
+#include "core/config/AppConfig.h"
+#include "core/text/Base64Text.h"
+#include "engine/common/HttpText.h"
+#include "protocol/Scramble.h"
+#include "core/text/TextTools.h"
+#include "protocol/AccountDigests.h"
+#include "protocol/NetworkCheckRecord.h"
+#include "engine/common/ServiceClient.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <QDate>

@@ -1,12 +1,12 @@
 #include "NetworkNamespace.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/SessionState.h"
-#include "netcfg/DnsManager.h"
-#include "netcfg/NetworkJournal.h"
-#include "netcfg/RouteEngine.h"
-#include "platform/linux/NetlinkRouteTable.h"
-#include "platform/linux/ResolvConfDnsConfig.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/DnsManager.h"
+#include "engine/network/NetworkJournal.h"
+#include "engine/network/RouteEngine.h"
+#include "adapters/linux/NetlinkRouteTable.h"
+#include "adapters/linux/ResolvConfDnsConfig.h"
 
 #include <QDir>
 #include <QFile>

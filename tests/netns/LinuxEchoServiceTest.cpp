@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxEchoService.h"
+#include "adapters/linux/LinuxEchoService.h"
 #include "tests/netns/NetworkNamespace.h"
 #include "tests/netns/TunEchoResponder.h"
 #include "tests/support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/NetlinkIpv6Blocker.h"
+#include "adapters/linux/NetlinkIpv6Blocker.h"
 #include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>

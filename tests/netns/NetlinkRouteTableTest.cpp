@@ -1,4 +1,4 @@
-#include "platform/linux/NetlinkRouteTable.h"
+#include "adapters/linux/NetlinkRouteTable.h"
 #include "NetworkNamespace.h"
 #include "tests/support/QtPrinters.h"
 

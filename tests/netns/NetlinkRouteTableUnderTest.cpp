@@ -1,7 +1,7 @@
 #include "tests/engine/RouteTableUnderTest.h"
 #include "tests/netns/DescriptorText.h"
 
-#include "platform/linux/NetlinkRouteTable.h"
+#include "adapters/linux/NetlinkRouteTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "platform/linux/ResolvConfDnsConfig.h"
+#include "adapters/linux/ResolvConfDnsConfig.h"
 #include "tests/netns/DescriptorText.h"
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "tests/netns/TunEchoResponder.h"
 
-#include "platform/linux/IcmpEchoPacket.h"
+#include "adapters/linux/IcmpEchoPacket.h"
 
 #include <QHostAddress>
 

@@ -1,7 +1,7 @@
 #include "server/LineDocument.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/util/Scramble.h"
+#include "protocol/Scramble.h"
 
 #include <gtest/gtest.h>
 

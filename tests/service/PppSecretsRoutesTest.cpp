@@ -1,9 +1,9 @@
 #include "ServiceTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/util/Base64Text.h"
-#include "app/util/Scramble.h"
-#include "app/util/TextTools.h"
+#include "core/text/Base64Text.h"
+#include "protocol/Scramble.h"
+#include "core/text/TextTools.h"
 #include "server/LineStore.h"
 #include "server/PppSecretsFile.h"
 #include "server/PppSecretsText.h"

@@ -1,8 +1,8 @@
 #include "ServiceTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/util/HttpText.h"
-#include "app/util/Md5.h"
+#include "engine/common/HttpText.h"
+#include "protocol/Md5.h"
 #include "server/AccountStore.h"
 
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "server/WireText.h"
+#include "protocol/WireText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TraditionalConverter.h"
+#include "core/ports/TraditionalConverter.h"
 
 namespace qovane::testing {
 

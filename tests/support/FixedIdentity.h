@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MachineIdentity.h"
+#include "core/ports/MachineIdentity.h"
 
 namespace qovane::testing {
 

@@ -4,13 +4,13 @@
 #include "tests/support/RecordingBrowserView.h"
 #include "tests/support/RecordingControlView.h"
 
-#include "app/SessionState.h"
-#include "app/config/AppConfig.h"
-#include "app/i18n/Localizer.h"
-#include "lines/LineBrowser.h"
-#include "lines/LineCatalog.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
-#include "platform/emulated/RecordingClipboard.h"
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "engine/lines/LineBrowser.h"
+#include "engine/lines/LineCatalog.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
+#include "tests/doubles/RecordingClipboard.h"
 
 namespace qovane::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lines/LineBrowserView.h"
+#include "engine/lines/LineBrowserView.h"
 
 #include <QStringList>
 

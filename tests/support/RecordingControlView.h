@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/view/ControlView.h"
+#include "core/view/ControlView.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "tests/support/QtPrinters.h"
 
-#include "service/AccountDigests.h"
+#include "protocol/AccountDigests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/util/Base64Text.h"
+#include "core/text/Base64Text.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/config/ConfigLoader.h"
+#include "core/config/ConfigLoader.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/FileSettingsStore.h"
+#include "adapters/linux/FileSettingsStore.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>

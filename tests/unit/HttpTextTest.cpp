@@ -1,4 +1,4 @@
-#include "app/util/HttpText.h"
+#include "engine/common/HttpText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/linux/IcmpEchoPacket.h"
+#include "adapters/linux/IcmpEchoPacket.h"
 
 #include <gtest/gtest.h>
 

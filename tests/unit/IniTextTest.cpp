@@ -1,4 +1,4 @@
-#include "app/util/IniText.h"
+#include "core/text/IniText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

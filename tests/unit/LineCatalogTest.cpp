@@ -1,8 +1,8 @@
-#include "lines/LineCatalog.h"
-#include "lines/LineRecord.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/LineRecord.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/SessionState.h"
+#include "engine/common/SessionState.h"
 
 #include <gtest/gtest.h>
 

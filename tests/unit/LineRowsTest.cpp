@@ -1,6 +1,6 @@
 #include "tests/support/QtPrinters.h"
 
-#include "lines/LineRows.h"
+#include "engine/lines/LineRows.h"
 
 #include <gtest/gtest.h>
 

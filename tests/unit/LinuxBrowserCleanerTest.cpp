@@ -1,5 +1,5 @@
-#include "platform/linux/LinuxBrowserCleaner.h"
-#include "platform/linux/DesktopUserHome.h"
+#include "adapters/linux/LinuxBrowserCleaner.h"
+#include "adapters/linux/DesktopUserHome.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMachineIdentity.h"
+#include "adapters/linux/LinuxMachineIdentity.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/i18n/Localizer.h"
-#include "app/i18n/CaptionTable.h"
-#include "platform/TraditionalConverter.h"
+#include "core/i18n/Localizer.h"
+#include "core/i18n/CaptionTable.h"
+#include "core/ports/TraditionalConverter.h"
 #include "tests/support/QtPrinters.h"
 
 #include "tests/support/FakeConverters.h"

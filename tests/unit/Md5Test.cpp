@@ -1,4 +1,4 @@
-#include "app/util/Md5.h"
+#include "protocol/Md5.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/linux/OpenCcConverter.h"
-#include "app/i18n/CaptionTable.h"
+#include "adapters/linux/OpenCcConverter.h"
+#include "core/i18n/CaptionTable.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/util/PlatformListings.h"
+#include "core/text/PlatformListings.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/util/TextTools.h"
+#include "core/text/TextTools.h"
 
 #include <gtest/gtest.h>
 

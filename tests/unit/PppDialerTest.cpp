@@ -1,7 +1,7 @@
-#include "platform/linux/PppDialer.h"
-#include "dial/DialEntryBuilder.h"
-#include "platform/emulated/VirtualScheduler.h"
-#include "platform/linux/LinuxDialServices.h"
+#include "adapters/linux/PppDialer.h"
+#include "engine/dial/DialEntryBuilder.h"
+#include "tests/doubles/VirtualScheduler.h"
+#include "adapters/linux/LinuxDialServices.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/PppLog.h"
+#include "adapters/linux/PppLog.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

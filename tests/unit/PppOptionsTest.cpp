@@ -1,6 +1,6 @@
-#include "platform/linux/PppOptions.h"
-#include "dial/DialEntryBuilder.h"
-#include "platform/linux/Xl2tpdConfig.h"
+#include "adapters/linux/PppOptions.h"
+#include "engine/dial/DialEntryBuilder.h"
+#include "adapters/linux/Xl2tpdConfig.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/util/Scramble.h"
+#include "protocol/Scramble.h"
 #include "tests/support/QtPrinters.h"
 
-#include "app/util/Base64Text.h"
+#include "core/text/Base64Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
-#include "service/NetworkCheckRecord.h"
-#include "service/ServiceRequests.h"
+#include "protocol/NetworkCheckRecord.h"
+#include "protocol/ServiceRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/settings/SettingsAccessor.h"
-#include "app/settings/SettingsNames.h"
-#include "platform/emulated/EmulatedSettingsStore.h"
+#include "core/settings/SettingsAccessor.h"
+#include "core/settings/SettingsNames.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

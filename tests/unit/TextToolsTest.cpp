@@ -1,4 +1,4 @@
-#include "app/util/TextTools.h"
+#include "core/text/TextTools.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

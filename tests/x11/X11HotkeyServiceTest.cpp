@@ -1,5 +1,5 @@
-#include "platform/linux/X11HotkeyService.h"
-#include "platform/linux/X11Keys.h"
+#include "adapters/linux/X11HotkeyService.h"
+#include "adapters/linux/X11Keys.h"
 #include "tests/engine/RotationRig.h"
 #include "tests/x11/XvfbServer.h"
 

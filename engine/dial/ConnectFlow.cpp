@@ -1,0 +1,223 @@
+#include "engine/dial/ConnectionEngine.h"
+
+#include "engine/settings/SessionSettings.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "engine/dial/ConnectionTexts.h"
+#include "engine/common/FlowError.h"
+#include "engine/dial/LineAuthorization.h"
+#include "engine/dial/SessionIdentifiers.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/LineRecord.h"
+#include "engine/network/RouteEngine.h"
+#include "core/ports/BrowserCleaner.h"
+#include "core/ports/Dialer.h"
+#include "protocol/AccountDigests.h"
+
+#include <QRandomGenerator>
+
+namespace qovane {
+namespace {
+
+// The dial-up error for an entry that cannot be found, when its credentials cannot be read.
+constexpr quint32 entryNotFound = 623;
+
+// Realm marks that dial the account's own credentials through another authentication realm.
+bool isRealmMark(const QString& marknum) {
+    return marknum.size() == 1 && marknum.at(0) >= u'3' && marknum.at(0) <= u'7';
+}
+
+} // namespace
+
+void ConnectionEngine::connectFlow(Flow flow) {
+    if (connecting_ || shutDown_)
+        return;
+    connecting_ = true;
+    try {
+        runConnectFlow(flow);
+    } catch (...) {
+        connecting_ = false;
+        throw;
+    }
+    connecting_ = false;
+}
+
+void ConnectionEngine::runConnectFlow(Flow flow) {
+    SessionState& state = context_.state;
+    ControlView& window = context_.mainWindow;
+    if (!context_.panel.checkSettings())
+        return;
+    context_.panel.saveSettings();
+    if (flow == Flow::User && flag::isOn(state.cacheCleanEnabled)) {
+        window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+        status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"));
+        if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
+            return;
+    }
+    state.rotationNode = state.selectedLineNode = context_.focusedLineNode ? context_.focusedLineNode() : noLineNode;
+    if (window.text(QStringLiteral("IPAddrTxt")).trimmed().isEmpty()) {
+        window.setFocus(QStringLiteral("IPAddrTxt"));
+        return;
+    }
+    lockConnectControls();
+    state.vpnConnected = false;
+    preparation_.removeDialEntry();
+    if (shutDown_)
+        return;
+
+    DialTarget target;
+    if (!resolveLine(target))
+        return;
+    const int lineStatus = wholeNumber(target.l2tpstatus);
+    const int protocolCode = lineStatus >= 1 && lineStatus <= 3 ? lineStatus : 0;
+    context_.routes.preparePreDialRoutes(target.host);
+
+    const Localizer& localizer = context_.localizer;
+    window.setText(QStringLiteral("StatusBar1_0"),
+                   localizer.text(QStringLiteral("正在建立连接"), QStringLiteral("Connecting....")));
+    status(QStringLiteral("正在建立连接"), QStringLiteral("Connecting..."));
+    window.setText(QStringLiteral("linelabel"), localizer.text(QStringLiteral("连接线路："), QStringLiteral("Line:")) +
+                                                    window.text(QStringLiteral("IPAddrTxt")));
+
+    // Code 1 follows the radio buttons, 2 forces PPTP, 3 forces L2TP; an unknown code dials L2TP
+    // without preparing for it.
+    if ((window.isChecked(QStringLiteral("rb_lp2p")) && protocolCode == 1) || protocolCode == 3) {
+        const bool prepared = preparation_.prepareL2tp();
+        if (shutDown_)
+            return;
+        if (!prepared) {
+            window.showMessage(
+                MessageKind::Notice,
+                localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
+                               QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
+            btnDisconnClick();
+            return;
+        }
+    }
+    const DialProtocol protocol =
+        (window.isChecked(QStringLiteral("rb_pptp")) && protocolCode == 1) || protocolCode == 2 ? DialProtocol::Pptp
+                                                                                                : DialProtocol::L2tp;
+    const QString checkCode = makeCheckCode({state.checkSeedA, state.checkSeedB}, context_.protocol);
+    state.dialServerAddress = target.host;
+    state.dialMarknum = target.marknum;
+    if (!obtainCredentials(checkCode))
+        return;
+    state.dialEntryName = dialEntryNameAt(context_.scheduler.now());
+    state.sessionUniqueId =
+        sessionUniqueIdAt(context_.scheduler.now(), [] { return int(QRandomGenerator::global()->bounded(10)); });
+    if (!startDial(protocol))
+        return;
+    if (flow == Flow::User)
+        armRotation();
+}
+
+// The current line's host, marknum and mode code; a group line dials one of its members.
+bool ConnectionEngine::resolveLine(DialTarget& target) {
+    const SessionState& state = context_.state;
+    ControlView& window = context_.mainWindow;
+    const QString lineName = window.text(QStringLiteral("IPAddrTxt"));
+    const QString value =
+        state.lineCatalog ? state.lineCatalog->lineValue(window.text(QStringLiteral("AreaTxt2")), lineName) : QString();
+    const std::optional<LineRecord> line = buildLineRecord(lineName, value, context_.protocol.scramble);
+    if (!line) {
+        window.showMessage(MessageKind::Notice,
+                           context_.localizer.text(QStringLiteral("发生错误，请关闭程序再重新运行"),
+                                                   QStringLiteral("Error occurred, please close the program to run")));
+        return false;
+    }
+    if (wholeNumber(line->mode) != 2 || line->modekey.isEmpty())
+        target = {line->ip, line->marknum, line->l2tpstatus};
+    else
+        target = pickGroupMember(*state.lineCatalog, line->modekey, context_.protocol.scramble, context_.randomIndex);
+    return true;
+}
+
+// Mark 1 dials with the account itself, marks 3 to 7 with the account in a realm; every other
+// line asks the service, which may issue credentials of its own (and then tracks the session).
+bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
+    SessionState& state = context_.state;
+    if (state.dialMarknum == QLatin1String("1") || isRealmMark(state.dialMarknum)) {
+        state.dialUserName = state.dialMarknum == QLatin1String("1")
+                                 ? state.accountUserName
+                                 : QStringLiteral("rarorarur0") + state.dialMarknum + u'\\' + state.accountUserName;
+        state.dialPassword = state.accountPassword;
+        state.statusReportOff = true;
+        return true;
+    }
+    const QString answer =
+        context_.post(ServiceRequest::LineAuthorization,
+                      {state.dialServerAddress, state.accountUserName, state.accountPassword, checkCode});
+    context_.mainWindow.processPendingEvents();
+    if (shutDown_)
+        return false;
+    if (answer.isEmpty()) {
+        btnDisconnClick();
+        status(QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试"),
+               QStringLiteral("network quality is poor, please try connecting again or try again later"));
+        return false;
+    }
+    const DialCredentials credentials =
+        readAuthorizationAnswer(answer, state.accountUserName, state.accountPassword, context_.protocol);
+    state.dialUserName = credentials.user;
+    state.dialPassword = credentials.password;
+    state.statusReportOff = credentials.statusReportOff;
+    if (state.dialUserName.isEmpty()) {
+        context_.mainWindow.showMessage(
+            MessageKind::Notice,
+            context_.localizer.text(QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试."),
+                                    QStringLiteral("Unable to query the server line information, please try "
+                                                   "connecting again or try again later.")));
+        btnDisconnClick();
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionEngine::startDial(DialProtocol protocol) {
+    SessionState& state = context_.state;
+    ControlView& window = context_.mainWindow;
+    const bool strongEncryption = window.isChecked(QStringLiteral("sCheckBox1")) && protocol == DialProtocol::Pptp;
+    if (preparation_.writeDialEntry(protocol, strongEncryption) != 0) {
+        window.showMessage(MessageKind::Notice, dialAdviceText(context_.localizer));
+        btnDisconnClick();
+        return false;
+    }
+
+    Dialer& dialer = context_.dialer;
+    state.rasConnHandle = 0;
+    quint32 error = entryNotFound;
+    if (const auto credentials = dialer.credentials(state.dialEntryName)) {
+        const DialStart start = dialer.dial(state.dialEntryName, credentials->first, credentials->second);
+        error = start.error;
+        state.rasConnHandle = start.handle;
+    }
+    if (error != 0) {
+        window.setText(QStringLiteral("statuslabel"),
+                       context_.localizer.text(QStringLiteral("错误代码"), QStringLiteral("Error cole:")) +
+                           QString::number(error) + u'-' + dialer.errorText(error));
+        restoreIdleControls();
+        preparation_.removeDialEntry();
+        return false;
+    }
+
+    dialupstatus_->start();
+    timer2_->start();
+    rast12_->start();
+    dialupcheck_->start();
+    window.setText(QStringLiteral("datalabel"), QString());
+    state.connectStartTime = context_.scheduler.now();
+    return true;
+}
+
+void ConnectionEngine::armRotation() {
+    const SessionState& state = context_.state;
+    if (!flag::isOn(state.autoChangeIpEnabled) || state.autoChangeIpInterval.isEmpty())
+        return;
+    const int seconds = wholeNumber(state.autoChangeIpInterval);
+    if (seconds <= 29)
+        return;
+    autochangeline_->setInterval((seconds + 10) * 1000);
+    autochangeline_->start();
+}
+
+} // namespace qovane

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "engine/common/SessionState.h"
+#include "engine/dial/DialPreparation.h"
+#include "engine/dial/GroupLines.h"
+#include "engine/common/ServicePoster.h"
+#include "core/ports/Scheduler.h"
+#include "engine/supervise/OnlineStatusReporter.h"
+
+#include <functional>
+#include <memory>
+
+namespace qovane {
+
+class BrowserCleaner;
+class DialServices;
+class Dialer;
+class DnsManager;
+class Localizer;
+class RouteEngine;
+class SessionSettings;
+class ShellView;
+struct ProtocolConstants;
+
+struct ConnectionContext {
+    SessionState& state;
+    const ProtocolConstants& protocol;
+    ControlView& mainWindow;
+    ShellView& shell;
+    const Localizer& localizer;
+    Scheduler& scheduler;
+    Dialer& dialer;
+    DialServices& dialServices;
+    BrowserCleaner& browserCleaner;
+    SessionSettings& panel;
+    RouteEngine& routes;
+    DnsManager& dns;
+    ServicePoster post;
+    // The row of the line tree that has the focus, noLineNode when none.
+    std::function<LineNodeRef()> focusedLineNode;
+    // A uniformly chosen number from 0 to count - 1; the process's generator when left empty.
+    std::function<int(int count)> randomIndex;
+};
+
+// From the chosen line to a dial under way, the timers that watch the dial and the connection,
+// and the ways a session ends. Runs on the interface thread; the dialer records progress from
+// its own threads and the timers read that record.
+class ConnectionEngine {
+public:
+    static constexpr int dialupstatusMs = 1000;
+    static constexpr int dialupcheckMs = 14000;
+    static constexpr int timer2Ms = 1000;
+    static constexpr int rast12Ms = 4000;
+    static constexpr int autodialstatusMs = 20000;
+    // The watchdog stops itself after this many automatic redials of the process.
+    static constexpr int redialLimit = 1000;
+
+    explicit ConnectionEngine(ConnectionContext context);
+    ConnectionEngine(const ConnectionEngine&) = delete;
+    ConnectionEngine& operator=(const ConnectionEngine&) = delete;
+
+    // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
+    void btnConnClick();
+    // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
+    // shown.
+    void btnConn2Click();
+    void btnDisconnClick();
+    // IP rotation's disconnect: the rotation timer keeps running.
+    void btnDisconn2Click();
+    void rbPptpClick();
+    void rbLp2pClick();
+    void l2tpq1Click();
+    // The tray's exit: a connected session is ended, with its report, before the window closes.
+    void trayExit();
+    // The exit path's share: hangs up what is still up and removes the entry, without a report.
+    void removeDialEntry() { preparation_.removeDialEntry(); }
+    // At the start of the exit: stops every timer, and a connect flow still inside one of its
+    // waits goes no further, so nothing is dialled after the exit has given everything back.
+    void shutDown();
+
+    // Automatic IP change owns what the rotation timer does; the connect flow arms it, a
+    // failed dial restarts it and the user's disconnect stops it.
+    Timer& rotationTimer() { return *autochangeline_; }
+    void setRotationStep(std::function<void()> step) { rotationStep_ = std::move(step); }
+    // Stops a running batch latency test; called once a connection is up.
+    void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
+
+    int redialCount() const { return redialCount_; }
+    const OnlineStatusReporter& reporter() const { return reporter_; }
+    bool isWatching() const { return dialupstatus_->isActive(); }
+    bool isWatchdogActive() const { return autodialstatus_->isActive(); }
+    int watchdogInterval() const { return autodialstatus_->interval(); }
+    bool isDeadlineActive() const { return dialupcheck_->isActive(); }
+
+private:
+    enum class Flow { User, Rotation };
+
+    // Connect flow.
+    void connectFlow(Flow flow);
+    void runConnectFlow(Flow flow);
+    bool resolveLine(DialTarget& target);
+    bool obtainCredentials(const QString& checkCode);
+    bool startDial(DialProtocol protocol);
+    void armRotation();
+    void lockConnectControls();
+    void restoreIdleControls();
+
+    // Monitor.
+    void dialupstatusTimer();
+    void dialupcheckTimer();
+    void timer2Timer();
+    void rast12Timer();
+    void autodialstatusTimer();
+    void markConnected();
+    void markConnectedShown();
+    void endFailedSession();
+    void rotationRestart();
+    void redial();
+    bool recordedConnected() const;
+
+    // Disconnect.
+    void disconnect(Flow flow);
+    void sendSessionEndReport();
+
+    // Runs a handler; a FlowError ends it with an error box, as data errors do everywhere.
+    void guarded(const std::function<void()>& handler);
+    void status(const QString& simplified, const QString& english);
+
+    ConnectionContext context_;
+    DialPreparation preparation_;
+    OnlineStatusReporter reporter_;
+    std::unique_ptr<Timer> dialupstatus_;
+    std::unique_ptr<Timer> dialupcheck_;
+    std::unique_ptr<Timer> timer2_;
+    std::unique_ptr<Timer> rast12_;
+    std::unique_ptr<Timer> autodialstatus_;
+    std::unique_ptr<Timer> autochangeline_;
+    std::function<void()> rotationStep_;
+    std::function<void()> stopLatencyTest_;
+    int redialCount_ = 0;
+    // A connect flow is under way: its waits let timers run, and neither the watchdog nor a
+    // rotation may start another flow or end the session inside it.
+    bool connecting_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace qovane

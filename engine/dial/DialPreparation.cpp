@@ -1,0 +1,131 @@
+#include "engine/dial/DialPreparation.h"
+
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "engine/common/FlowError.h"
+#include "core/ports/DialServices.h"
+#include "core/ports/Dialer.h"
+#include "core/ports/Scheduler.h"
+
+#include <QStringList>
+
+namespace qovane {
+namespace {
+
+const QString paragraphBreak = QStringLiteral("\r\n\r\n");
+
+// Restarted in this order after the service host is ended, so the dial-up service reads its
+// parameters again.
+const QStringList dialServiceNames = {
+    QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
+    QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
+
+} // namespace
+
+quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption) {
+    const SessionState& state = context_.state;
+    const DialEntry entry = buildDialEntry(state.dialServerAddress, protocol, strongEncryption, state.languageMode);
+    if (const quint32 error = context_.dialer.writeEntry(state.dialEntryName, entry))
+        return error;
+    return context_.dialer.setCredentials(state.dialEntryName, state.dialUserName, state.dialPassword);
+}
+
+void DialPreparation::hangUpAndWait(quint64 handle) {
+    Dialer& dialer = context_.dialer;
+    dialer.hangUp(handle);
+    const QDateTime hungUpAt = context_.scheduler.now();
+    while (context_.scheduler.now().msecsTo(hungUpAt.addMSecs(hangUpWaitMs)) > 0) {
+        const auto status = dialer.connectionStatus(handle);
+        if (!status || *status == DialProgress::Disconnected)
+            return;
+        context_.scheduler.blockFor(hangUpPollMs);
+    }
+}
+
+void DialPreparation::removeDialEntry() {
+    SessionState& state = context_.state;
+    Dialer& dialer = context_.dialer;
+    if (state.rasConnHandle != 0) {
+        hangUpAndWait(state.rasConnHandle);
+        state.rasConnHandle = 0;
+    }
+    // A free name has no entry to remove; an empty name is never free, yet no entry or
+    // connection carries it, so nothing of another program's is touched.
+    if (dialer.validateEntryName(state.dialEntryName) == 0)
+        return;
+    const std::vector<ActiveConnection> connections = dialer.connections();
+    if (!connections.empty() && connections.front().entryName == state.dialEntryName)
+        hangUpAndWait(connections.front().handle);
+    // The second delete catches an entry the first could not remove while its line was closing.
+    dialer.deleteEntry(state.dialEntryName);
+    dialer.deleteEntry(state.dialEntryName);
+}
+
+bool DialPreparation::prepareL2tp() {
+    const std::optional<ProhibitIpSecValue> value = context_.services.readProhibitIpSec();
+    if (!value)
+        return false;
+    if (value->kind == ProhibitIpSecValue::Kind::OtherType)
+        throw FlowError{QStringLiteral("Invalid data type for 'ProhibitIpSec'")};
+    if (value->kind == ProhibitIpSecValue::Kind::Number && value->number == 1)
+        return true;
+
+    context_.services.writeProhibitIpSec(false);
+    const Localizer& localizer = context_.localizer;
+    context_.mainWindow.showMessage(
+        MessageKind::Notice,
+        localizer.text(
+            QStringLiteral("1、此台电脑是第一次使用模式二，点击确定后将自动进行必要的参数设置，请稍等10秒左右") +
+                paragraphBreak + QStringLiteral("2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"),
+            QStringLiteral("1、Setting L2TP parameters, please wait for 10 seconds") + paragraphBreak +
+                QStringLiteral("2、If there is a special problem, please restart your computer")));
+    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.mainWindow.setText(
+        QStringLiteral("statuslabel"),
+        localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
+                       QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")));
+    restartDialServices();
+    return true;
+}
+
+void DialPreparation::restartDialServices() {
+    DialServices& services = context_.services;
+    services.writeProhibitIpSec(true);
+
+    std::optional<quint32> serviceHost;
+    for (const ProcessEntry& process : services.processes()) {
+        if (process.executableName.toLower() != QLatin1String("svchost.exe"))
+            continue;
+        if (services.readProcessCommandLine(process.id).contains(QLatin1String("-k netsvc"))) {
+            serviceHost = process.id;
+            break;
+        }
+    }
+    if (!serviceHost)
+        return;
+
+    services.terminateProcess(*serviceHost);
+    // A second start catches a service that was still stopping at the first.
+    for (const QString& name : dialServiceNames) {
+        services.startService(name);
+        context_.scheduler.pauseWithMessages(1000);
+        services.startService(name);
+    }
+    context_.scheduler.pauseWithMessages(10000);
+}
+
+void DialPreparation::l2tpq1Click() {
+    const Localizer& localizer = context_.localizer;
+    if (!context_.mainWindow.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
+                                                     QStringLiteral("Will force L2TP settings ?"))))
+        return;
+    restartDialServices();
+    context_.mainWindow.showMessage(
+        MessageKind::Information,
+        localizer.text(QStringLiteral("强制生效OK!") + paragraphBreak + QStringLiteral("尝试继续连接"),
+                       QStringLiteral("Have finished setting!") + paragraphBreak + QStringLiteral("Try to connect"),
+                       QStringLiteral("强制生效完成,尝试继续连接")));
+}
+
+} // namespace qovane

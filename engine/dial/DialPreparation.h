@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/dial/DialEntryBuilder.h"
+
+#include <QtGlobal>
+
+namespace qovane {
+
+class ControlView;
+class DialServices;
+class Dialer;
+class Localizer;
+class Scheduler;
+struct SessionState;
+
+struct DialPreparationContext {
+    SessionState& state;
+    Dialer& dialer;
+    DialServices& services;
+    Scheduler& scheduler;
+    ControlView& mainWindow;
+    const Localizer& localizer;
+};
+
+// The temporary phonebook entry every attempt dials through, and the one-time preparation of
+// the system for L2TP without IPsec.
+class DialPreparation {
+public:
+    // How long a hang-up may take before the entry is removed anyway, and how often it is asked.
+    static constexpr int hangUpWaitMs = 3000;
+    static constexpr int hangUpPollMs = 50;
+
+    explicit DialPreparation(DialPreparationContext context) : context_(context) {}
+
+    // Writes the entry named dialEntryName for dialServerAddress, then its credentials. 0 or
+    // the first error code.
+    quint32 writeDialEntry(DialProtocol protocol, bool strongEncryption);
+
+    // Hangs up the connection of rasConnHandle and removes whatever is left of the entry of
+    // dialEntryName (hanging up a connection still using it). Never fails.
+    void removeDialEntry();
+
+    // False when the dial-up service cannot be prepared. The first time, the parameter is set,
+    // the user is told and the services are restarted (about 16 seconds, the window stays live).
+    // A parameter of another type throws FlowError.
+    bool prepareL2tp();
+
+    void restartDialServices();
+
+    // The hidden menu command that runs the restart on demand.
+    void l2tpq1Click();
+
+private:
+    void hangUpAndWait(quint64 handle);
+
+    DialPreparationContext context_;
+};
+
+} // namespace qovane

@@ -1,0 +1,49 @@
+#include "engine/dial/ConnectionEngine.h"
+
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "engine/network/DnsManager.h"
+#include "engine/network/RouteEngine.h"
+#include "core/ports/Dialer.h"
+
+namespace qovane {
+
+void ConnectionEngine::disconnect(Flow flow) {
+    ControlView& window = context_.mainWindow;
+    const Localizer& localizer = context_.localizer;
+    status(QStringLiteral("正在断开"), QStringLiteral("disconnecting...."));
+    // Sent before the hang-up, while the connection still carries it.
+    if (!context_.state.statusReportOff)
+        sendSessionEndReport();
+    restoreIdleControls();
+    window.setEnabled(QStringLiteral("com_game"), true);
+    window.setEnabled(QStringLiteral("btn_zz"), true);
+    window.setText(QStringLiteral("StatusBar1_0"),
+                   localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
+    status(QStringLiteral("连接已经断开"), QStringLiteral("Disconected"));
+    window.setTextColor(QStringLiteral("linelabel"), TextColor::Normal);
+    window.setTextColor(QStringLiteral("datalabel"), TextColor::Normal);
+    dialupcheck_->stop();
+    autodialstatus_->stop();
+    preparation_.removeDialEntry();
+    if (flow == Flow::User)
+        autochangeline_->stop();
+    context_.routes.removeSessionRoutes();
+    context_.dns.restoreLocalDns();
+}
+
+// Only for a connection that is up: a dial given up before it connected was never a session.
+void ConnectionEngine::sendSessionEndReport() {
+    const SessionState& state = context_.state;
+    Dialer& dialer = context_.dialer;
+    if (dialer.connectionStatus(state.rasConnHandle) != DialProgress::Connected)
+        return;
+    const DialStatistics traffic = dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
+    context_.post(ServiceRequest::SessionEndReport,
+                  {state.dialServerAddress, state.publicIp, state.sessionUniqueId, state.accountUserName,
+                   QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
+                   QString::number(state.connectStartTime.msecsTo(context_.scheduler.now()))});
+    context_.mainWindow.processPendingEvents();
+}
+
+} // namespace qovane

@@ -1,0 +1,251 @@
+#include "engine/lines/LineBrowser.h"
+
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "core/settings/SettingsAccessor.h"
+#include "core/settings/SettingsNames.h"
+#include "core/view/ControlView.h"
+#include "engine/lines/LineBrowserView.h"
+#include "engine/lines/LineCatalog.h"
+#include "core/ports/Clipboard.h"
+
+#include <algorithm>
+
+namespace qovane {
+namespace {
+
+const QString regionList = QStringLiteral("AreaTxt2");
+const QString hiddenRegionList = QStringLiteral("AreaTxt");
+const QString lineBox = QStringLiteral("IPAddrTxt");
+const QString searchField = QStringLiteral("linenametxt");
+
+// A remembered index as stored: nothing for "" and "-1" (the first entry is meant), else the
+// number; anything else is an error for the caller's guard.
+std::optional<int> storedIndex(SettingsAccessor& accessor, QLatin1String name) {
+    accessor.selectValue(name);
+    const QString text = accessor.readText();
+    if (text.isEmpty() || text == QLatin1String("-1"))
+        return std::nullopt;
+    bool isNumber = false;
+    const int index = text.toInt(&isNumber);
+    if (!isNumber)
+        throw SettingsError("the remembered index is not a number");
+    return index;
+}
+
+int indexOfIgnoringCase(const QStringList& entries, const QString& text) {
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+LineBrowser::LineBrowser(LineBrowserContext context) : context_(context) {}
+
+const LineCatalog* LineBrowser::catalog() const {
+    return context_.state.lineCatalog.get();
+}
+
+const LineRow* LineBrowser::findRow(LineNodeRef id) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [id](const LineRow& row) { return row.id == id; });
+    return found == rows_.end() ? nullptr : &*found;
+}
+
+bool LineBrowser::busy() {
+    if (!context_.state.latencyTestRunning)
+        return false;
+    context_.mainWindow.showMessage(
+        MessageKind::Information,
+        context_.localizer.text(QStringLiteral("请先关闭测速"), QStringLiteral("please close bat speed")));
+    return true;
+}
+
+bool LineBrowser::restoreLineSelection() {
+    ControlView& window = context_.mainWindow;
+    const QStringList regions = catalog() ? catalog()->regions() : QStringList();
+    const auto linesOfSelected = [&](const QString& list) {
+        return catalog() ? catalog()->linesOf(window.text(list)) : QStringList();
+    };
+    window.setItems(regionList, regions);
+    window.setItems(hiddenRegionList, regions);
+    window.setItems(lineBox, linesOfSelected(hiddenRegionList));
+    try {
+        SettingsAccessor accessor(context_.settings);
+        openMachineSettingsKey(accessor);
+        window.setCurrentIndex(hiddenRegionList, storedIndex(accessor, settings_names::kAreaSelection).value_or(0));
+        window.setItems(lineBox, linesOfSelected(hiddenRegionList));
+        window.setCurrentIndex(regionList, storedIndex(accessor, settings_names::kAreaSelection).value_or(0));
+        window.setItems(lineBox, linesOfSelected(regionList));
+        window.setCurrentIndex(lineBox, storedIndex(accessor, settings_names::kLineSelection).value_or(0));
+    } catch (const SettingsError&) {
+        return false;
+    }
+    rebuildRegionBar(window.text(regionList));
+    rememberedRegion_ = selectedRegion_;
+    window.setItems(QStringLiteral("com_game"), {});
+    return true;
+}
+
+// Also builds the region bar, which the failed restore never reached: without it the user
+// could not leave the first region.
+void LineBrowser::selectFirstRegion() {
+    context_.mainWindow.setCurrentIndex(regionList, 0);
+    rebuildRegionBar(context_.mainWindow.text(regionList));
+    areaTxt2Change();
+}
+
+void LineBrowser::clickRememberedRegion() {
+    if (rememberedRegion_ >= 0)
+        regionClick(rememberedRegion_);
+}
+
+void LineBrowser::regionClick(int index) {
+    if (busy())
+        return;
+    if (selectedRegion_ >= 0)
+        context_.view.setRegionTitleBold(selectedRegion_, false);
+    context_.mainWindow.setCurrentIndex(regionList, index);
+    selectedRegion_ = index;
+    context_.view.setRegionTitleBold(index, true);
+    rebuild(QString(), true);
+    if (!context_.mainWindow.items(lineBox).isEmpty())
+        restoreRememberedLine();
+}
+
+// After a click on the remembered region its remembered line is selected again; on any other
+// region the first line.
+void LineBrowser::restoreRememberedLine() {
+    ControlView& window = context_.mainWindow;
+    try {
+        SettingsAccessor accessor(context_.settings);
+        openMachineSettingsKey(accessor);
+        accessor.selectValue(settings_names::kAreaSelection);
+        bool isNumber = false;
+        const int rememberedRegion = accessor.readText().toInt(&isNumber);
+        if (!isNumber)
+            return;
+        if (rememberedRegion != window.currentIndex(regionList)) {
+            window.setCurrentIndex(lineBox, 0);
+            return;
+        }
+        window.setCurrentIndex(lineBox, storedIndex(accessor, settings_names::kLineSelection).value_or(0));
+    } catch (const SettingsError&) {
+    }
+}
+
+void LineBrowser::areaTxt2Change() {
+    if (busy())
+        return;
+    rebuild(QString(), true);
+}
+
+void LineBrowser::rebuild(const QString& filter, bool clearSearchText) {
+    ControlView& window = context_.mainWindow;
+    if (selectedRegion_ >= 0)
+        context_.view.setRegionTitleBold(selectedRegion_, true);
+    rows_.clear();
+    const QString region = window.text(regionList);
+    const QStringList lines = catalog() ? catalog()->linesOf(region) : QStringList();
+    if (lines.isEmpty()) {
+        context_.view.showRows(rows_);
+        window.setItems(lineBox, {});
+        return;
+    }
+    rows_.reserve(std::size_t(lines.size()));
+    for (const QString& name : lines) {
+        if (!filter.isEmpty() && !name.contains(filter, Qt::CaseSensitive))
+            continue;
+        if (auto record = buildLineRecord(name, catalog()->lineValue(region, name), context_.config.protocol.scramble))
+            rows_.push_back({nextRowId_++, std::move(*record)});
+    }
+    context_.view.showRows(rows_);
+    window.setItems(lineBox, lines);
+    window.setCurrentIndex(lineBox, 0);
+    if (clearSearchText)
+        window.setText(searchField, QString());
+}
+
+void LineBrowser::rebuildRegionBar(const QString& selectedRegion) {
+    const QStringList regions = catalog() ? catalog()->regions() : QStringList();
+    context_.view.setRegionTitles(regions);
+    selectedRegion_ = int(regions.indexOf(selectedRegion));
+}
+
+void LineBrowser::linenamesearchClick() {
+    ControlView& window = context_.mainWindow;
+    const int searchRegionIndex = window.currentIndex(regionList);
+    const QStringList regions = catalog() ? catalog()->regions() : QStringList();
+    window.setItems(regionList, regions);
+    window.setCurrentIndex(regionList, searchRegionIndex);
+    window.setItems(lineBox, catalog() ? catalog()->linesOf(window.text(regionList)) : QStringList());
+    rebuildRegionBar(window.text(regionList));
+    if (busy())
+        return;
+    rebuild(window.text(searchField), false);
+    if (rows_.empty())
+        return;
+    const LineRow& first = rows_.front();
+    context_.view.focusRow(first.id);
+    context_.state.selectedLineNode = first.id;
+    window.setCurrentIndex(lineBox, int(window.items(lineBox).indexOf(first.record.name)));
+}
+
+void LineBrowser::treeClick() {
+    ControlView& window = context_.mainWindow;
+    const LineRow* row = findRow(context_.view.focusedRow());
+    if (!row) {
+        window.setCurrentIndex(lineBox, 0);
+        return;
+    }
+    if (row->record.name.isEmpty())
+        return;
+    window.setCurrentIndex(lineBox, indexOfIgnoringCase(window.items(lineBox), row->record.name));
+    showCurrentLine();
+}
+
+void LineBrowser::showCurrentLine() {
+    context_.mainWindow.setText(QStringLiteral("linelabel"),
+                                context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) +
+                                    context_.mainWindow.text(lineBox));
+}
+
+void LineBrowser::headerClick(int column) {
+    sortColumn_ = column;
+    sortDescending_ = !sortDescending_;
+    sortRows();
+}
+
+void LineBrowser::sortRows() {
+    const LineNodeRef focused = context_.view.focusedRow();
+    sortLineRows(rows_, sortColumn_, sortDescending_);
+    context_.view.showRows(rows_);
+    context_.view.setSortIndicator(sortColumn_, sortDescending_);
+    if (focused != noLineNode)
+        context_.view.focusRow(focused);
+}
+
+void LineBrowser::setSortOrder(int column, bool descending) {
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    context_.view.setSortIndicator(sortColumn_, sortDescending_);
+}
+
+bool LineBrowser::recordLatency(LineNodeRef id, const QString& delay, bool lost) {
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [id](const LineRow& row) { return row.id == id; });
+    if (found == rows_.end())
+        return false;
+    found->record.delay = delay;
+    if (lost)
+        ++found->record.losttimes;
+    context_.view.updateRow(*found);
+    return true;
+}
+
+void LineBrowser::copyLineName() {
+    context_.clipboard.setText(context_.mainWindow.text(lineBox));
+}
+
+} // namespace qovane

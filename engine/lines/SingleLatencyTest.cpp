@@ -1,0 +1,125 @@
+#include "engine/lines/SingleLatencyTest.h"
+
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/text/ResolveHost.h"
+#include "protocol/Scramble.h"
+#include "core/text/TextTools.h"
+#include "core/view/ControlView.h"
+#include "engine/lines/LatencyTexts.h"
+#include "engine/lines/LatencyWorkers.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/SingleTestView.h"
+#include "core/ports/EchoService.h"
+#include "core/ports/Scheduler.h"
+
+#include <atomic>
+#include <memory>
+
+namespace qovane {
+namespace {
+
+const QString lineBox = QStringLiteral("IPAddrTxt");
+const QString regionList = QStringLiteral("AreaTxt2");
+const QString singleButton = QStringLiteral("cesu");
+const QString errorText = QStringLiteral("发生错误，请关闭程序再重新运行");
+
+// How often a wait looks whether its request is done. The round trip is timed where the
+// request runs, so this only delays the line by a few milliseconds, never its figure.
+constexpr int pollMs = 10;
+
+// The line name: the text of the line box up to its first comma.
+QString lineLabel(const QString& lineBoxText) {
+    return splitText(lineBoxText, QStringLiteral(","), 5).constFirst();
+}
+
+} // namespace
+
+SingleLatencyTest::SingleLatencyTest(SingleLatencyTestContext context) : context_(context) {}
+
+void SingleLatencyTest::cesuClick() {
+    if (running_)
+        return;
+    ControlView& window = context_.mainWindow;
+    const QString line = window.text(lineBox);
+    if (line.contains(QStringLiteral("选择服务器"), Qt::CaseInsensitive) || line.trimmed().isEmpty()) {
+        window.setFocus(lineBox);
+        return;
+    }
+    const LineCatalog* catalog = context_.state.lineCatalog.get();
+    const QString value = catalog ? catalog->lineValue(window.text(regionList), line) : QString();
+    if (value.isEmpty()) {
+        window.showMessage(
+            MessageKind::Notice,
+            context_.localizer.text(errorText, QStringLiteral("Error occurred, please close the program to run")));
+        return;
+    }
+    const QString host = unscrambleLineAddress(lineLabel(value), context_.scramble);
+
+    context_.dialog.clearLines();
+    context_.dialog.setTexts(context_.localizer.text(QStringLiteral("速度测试"), QStringLiteral("Test Speed")),
+                             context_.localizer.text(QStringLiteral("重新测试"), QStringLiteral("Retry Test")));
+    context_.dialog.showBesideMainWindow(dialogRight, dialogDown);
+    window.setEnabled(singleButton, false);
+    running_ = true;
+    runSeries(host);
+    running_ = false;
+    window.setEnabled(singleButton, true);
+}
+
+void SingleLatencyTest::button1Click() {
+    if (running_)
+        return;
+    context_.dialog.clearLines();
+    cesuClick();
+}
+
+void SingleLatencyTest::runSeries(const QString& host) {
+    // A name that cannot be resolved fails the first request, which ends the series.
+    const std::optional<QString> address = awaitAside<QString>([host] {
+        QString resolved;
+        return resolveHostIpv4(host, resolved) ? resolved : QString();
+    });
+    if (!address || address->isEmpty())
+        return;
+    EchoService& echo = context_.echo;
+    for (int i = 0; i < requests; ++i) {
+        const std::optional<std::optional<int>> roundTrip = awaitAside<std::optional<int>>(
+            [&echo, target = *address] { return echo.echo(target, payloadBytes, 0, timeoutMs); });
+        if (!roundTrip)
+            return;
+        icmpReply(*roundTrip);
+        context_.mainWindow.processPendingEvents();
+    }
+}
+
+template <typename Result, typename Request> std::optional<Result> SingleLatencyTest::awaitAside(Request request) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        Result value{};
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    context_.workers.runAside([outcome, request = std::move(request)] {
+        outcome->value = request();
+        outcome->done.store(true, std::memory_order_release);
+    });
+    while (!outcome->done.load(std::memory_order_acquire)) {
+        const QDateTime before = context_.scheduler.now();
+        context_.scheduler.pauseWithMessages(pollMs);
+        // A pause that took no time means the application is quitting.
+        if (context_.scheduler.now() == before && !outcome->done.load(std::memory_order_acquire))
+            return std::nullopt;
+    }
+    return outcome->value;
+}
+
+void SingleLatencyTest::icmpReply(std::optional<int> roundTripMs) {
+    ControlView& window = context_.mainWindow;
+    const QString line = window.text(lineBox);
+    if (line.isEmpty())
+        window.showMessage(MessageKind::Notice,
+                           context_.localizer.text(errorText, QStringLiteral("The error occurred, please retry")));
+    context_.dialog.addLine(singleTestLine(lineLabel(line), roundTripMs));
+}
+
+} // namespace qovane

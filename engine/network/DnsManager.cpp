@@ -1,0 +1,142 @@
+#include "engine/network/DnsManager.h"
+
+#include "engine/common/SessionState.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/DnsConfig.h"
+#include "core/ports/RouteTable.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace qovane {
+namespace {
+
+const QString localInForce = QStringLiteral("1");
+const QString written = QStringLiteral("2");
+const QString kindByHand = QStringLiteral("2");
+const QString kindFromDhcp = QStringLiteral("3");
+
+// Forward-table addresses are in network byte order, so the first dotted octet is the
+// lowest-order byte.
+QString dottedText(quint32 address) {
+    QStringList octets;
+    for (int shift = 0; shift < 32; shift += 8)
+        octets.append(QString::number((address >> shift) & 0xFF));
+    return octets.join(QLatin1Char('.'));
+}
+
+// The table is sorted by destination, so with a default route present its first row is that
+// route and the next hop is the local gateway.
+std::optional<QString> firstNextHop(const RouteTable& routes) {
+    const auto table = routes.forwardTable();
+    if (!table || table->empty())
+        return std::nullopt;
+    return dottedText(table->front().nextHop);
+}
+
+} // namespace
+
+bool DnsManager::getlocaldns() {
+    const auto gateway = firstNextHop(context_.routes);
+    if (!gateway)
+        return false;
+    gwipdef_ = *gateway;
+    const QString adapter = adapterWithGateway(gwipdef_);
+    if (adapter.isEmpty())
+        return true;
+    context_.state.localAdapterKey = adapter;
+    readLocalServers();
+    return true;
+}
+
+// An adapter whose settings cannot be opened keeps what was read so far, like a start-up
+// without any servers.
+void DnsManager::readLocalServers() {
+    SessionState& state = context_.state;
+    const auto byHand = context_.dns.nameServer(state.localAdapterKey);
+    if (!byHand)
+        return;
+    state.localDnsServers = *byHand;
+    state.localDnsKind = kindByHand;
+    if (!state.localDnsServers.isEmpty())
+        return;
+    const auto fromDhcp = context_.dns.dhcpNameServer(state.localAdapterKey);
+    if (!fromDhcp)
+        return;
+    state.localDnsServers = *fromDhcp;
+    state.localDnsKind = kindFromDhcp;
+}
+
+bool DnsManager::setlocaldns(const QString& dnsipgroup) {
+    if (dnsipgroup.isEmpty())
+        return true;
+    // Without a local adapter the key would name the interfaces key itself; never write there.
+    if (!context_.state.localAdapterKey.isEmpty() && !writeNameServer(context_.state.localAdapterKey, dnsipgroup))
+        return false;
+    context_.state.localDnsState = written;
+    return true;
+}
+
+bool DnsManager::setvpndns(const QString& dnsipgroup) {
+    if (dnsipgroup.isEmpty())
+        return true;
+    const QString clientAddress = context_.vpnClientAddress ? context_.vpnClientAddress() : QString();
+    const QString adapter = adapterWithAddress(clientAddress);
+    if (!adapter.isEmpty() && !writeNameServer(adapter, dnsipgroup))
+        return false;
+    context_.state.localDnsState = written;
+    return true;
+}
+
+bool DnsManager::applySessionDns() {
+    const SessionState& state = context_.state;
+    if (state.localDnsState != localInForce || state.dnsPresetValue.isEmpty())
+        return true;
+    return setlocaldns(state.dnsPresetValue) && setvpndns(state.dnsPresetValue);
+}
+
+bool DnsManager::restoreLocalDns() {
+    SessionState& state = context_.state;
+    if (state.localDnsState != written)
+        return true;
+    const QString servers = state.localDnsKind == kindByHand ? state.localDnsServers : QString(clearText);
+    if (!setlocaldns(servers))
+        return false;
+    state.localDnsState = localInForce;
+    // The VPN adapter's entry goes too: its connection is over whenever the local servers come
+    // back, and where all adapters share one resolver its "earlier" value is the session's own.
+    if (context_.journal)
+        context_.journal->forgetAllDns();
+    return true;
+}
+
+bool DnsManager::writeNameServer(const QString& adapter, const QString& dnsipgroup) {
+    NetworkJournal* journal = context_.journal;
+    const bool recorded =
+        journal && journal->recordDnsChanged(adapter, context_.dns.nameServer(adapter).value_or(QString()));
+    const bool written = context_.dns.setNameServer(adapter, dnsipgroup == clearText ? QString() : dnsipgroup);
+    if (!written && recorded)
+        journal->forgetDns(adapter);
+    return written;
+}
+
+QString DnsManager::adapterWithGateway(const QString& gateway) const {
+    for (const AdapterInfo& adapter : context_.routes.adapters()) {
+        if (adapter.firstGateway == gateway)
+            return adapter.name;
+    }
+    return {};
+}
+
+QString DnsManager::adapterWithAddress(const QString& address) const {
+    if (address.isEmpty())
+        return {};
+    for (const AdapterInfo& adapter : context_.routes.adapters()) {
+        if (adapter.firstAddress == address)
+            return adapter.name;
+    }
+    return {};
+}
+
+} // namespace qovane

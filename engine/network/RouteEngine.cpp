@@ -1,0 +1,204 @@
+#include "engine/network/RouteEngine.h"
+
+#include "engine/common/SessionState.h"
+#include "engine/network/NetworkJournal.h"
+#include "core/ports/RouteAddress.h"
+#include "core/ports/RouteTable.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qovane {
+namespace {
+
+constexpr quint32 directType = 3;
+constexpr quint32 networkManagementProtocol = 3;
+
+const QString hostMask = QStringLiteral("255.255.255.255");
+
+} // namespace
+
+RouteEngine::RouteEngine(RouteContext context) : context_(std::move(context)), lockout_(*this) {}
+
+std::optional<QString> RouteEngine::findLocalGateway() const {
+    // Sorted by destination, so a default route, when there is one, comes first.
+    const auto table = context_.routes.forwardTable();
+    if (!table || table->empty())
+        return std::nullopt;
+    return routeValueToText(table->front().nextHop);
+}
+
+quint32 RouteEngine::findArpInterface(const QString& address) const {
+    const auto neighbours = context_.routes.neighbourTable();
+    if (!neighbours)
+        return noArpInterface;
+    for (const NeighbourRow& row : *neighbours) {
+        if (routeValueToText(row.address) == address)
+            return row.interfaceIndex;
+    }
+    return noArpInterface;
+}
+
+bool RouteEngine::buildBypassRoute() {
+    lists_.routerlist2.clearDestinations();
+    const auto gateway = findLocalGateway();
+    if (!gateway)
+        return false;
+    lists_.routerlist2.set(0, {context_.state.bypassHostIp, hostMask, *gateway});
+    lists_.routergwdef = *gateway;
+    lists_.ifindexdef = noArpInterface;
+    lists_.ifindexdef = findArpInterface(lists_.routergwdef);
+    return true;
+}
+
+void RouteEngine::addRoutes(AddList list) {
+    const auto table = context_.routes.forwardTable();
+    if (!table || table->empty())
+        return;
+    // Policy, age, next-hop AS and metrics of every new route come from whatever row the
+    // system lists first.
+    ForwardRow row = table->front();
+    const Tmyrouters& entries = listOf(list);
+    if (!entries.at(0).isUsed())
+        return;
+    const bool bypass = list == AddList::routerlist2;
+    const quint32 interfaceIndex = bypass ? findArpInterface(entries.at(0).gateway) : lists_.ifindexdef;
+    if (!bypass) {
+        row.type = directType;
+        row.protocol = networkManagementProtocol;
+    }
+    for (const Tmyrouter& entry : entries.usedEntries()) {
+        row.destination = routeValueFromText(entry.destionation);
+        row.mask = routeValueFromText(entry.mask);
+        row.nextHop = routeValueFromText(entry.gateway);
+        row.interfaceIndex = interfaceIndex;
+        createRoute(row, *table);
+    }
+}
+
+void RouteEngine::deleteRoutes(DeleteList list) {
+    const auto table = context_.routes.forwardTable();
+    if (!table)
+        return;
+    std::vector<quint32> destinations;
+    for (const Tmyrouter& entry : listOf(list).usedEntries())
+        destinations.push_back(routeValueFromText(entry.destionation));
+    // A row that several entries name is deleted once per entry; the repeats fail quietly.
+    for (const ForwardRow& row : *table) {
+        for (quint32 destination : destinations) {
+            if (destination == row.destination)
+                deleteRoute(row);
+        }
+    }
+}
+
+void RouteEngine::preparePreDialRoutes(const QString& lineAddress) {
+    SessionState& state = context_.state;
+    const int routeType = context_.routeTypeIndex ? context_.routeTypeIndex() : 0;
+    if (!state.routerlist2Applied && routeType == 0 && buildBypassRoute()) {
+        addRoutes(AddList::routerlist2);
+        state.routerlist2Applied = true;
+    }
+    if (state.lockoutEnabled == flag::on)
+        lockout_.engageLockout(lineAddress);
+    else if (state.lockoutEnabled == flag::off)
+        lockout_.releaseLockout();
+}
+
+void RouteEngine::removeSessionRoutes() {
+    SessionState& state = context_.state;
+    if (state.routerlistipApplied) {
+        deleteRoutes(DeleteList::routerlistip);
+        state.routerlistipApplied = false;
+    }
+    if (state.routerlistdnsApplied) {
+        deleteRoutes(DeleteList::routerlistdns);
+        state.routerlistdnsApplied = false;
+    }
+}
+
+void RouteEngine::removeRoutesAtExit() {
+    const SessionState& state = context_.state;
+    if (state.routerlist2Applied)
+        deleteRoutes(DeleteList::routerlist2);
+    if (state.routerlistipApplied)
+        deleteRoutes(DeleteList::routerlistip);
+    if (state.routerlistdnsApplied)
+        deleteRoutes(DeleteList::routerlistdns);
+    if (state.routerlistdefApplied)
+        lockout_.restoreDefaultRoutes();
+}
+
+void RouteEngine::routetypeChange(int index) {
+    if (index == 0)
+        buildBypassRoute();
+}
+
+// Creating a route that this client deleted undoes the deletion, as when the lockout puts the
+// default route back. Anything else is recorded first, unless the table already holds such a
+// route: a recovery must never delete a route that someone else made, even when the crash came
+// between recording and creating.
+void RouteEngine::createRoute(const ForwardRow& row, const std::vector<ForwardRow>& table) {
+    NetworkJournal* journal = context_.journal;
+    if (!journal) {
+        context_.routes.createRoute(row);
+        return;
+    }
+    if (journal->holdsRoute(NetworkJournal::RouteChange::deleted, row)) {
+        if (context_.routes.createRoute(row))
+            journal->forgetRoute(NetworkJournal::RouteChange::deleted, row);
+        return;
+    }
+    const bool alreadyThere =
+        std::any_of(table.begin(), table.end(), [&row](const ForwardRow& held) { return sameJournalRoute(held, row); });
+    const bool recorded = !alreadyThere && journal->recordRouteAdded(row);
+    if (!context_.routes.createRoute(row) && recorded)
+        journal->forgetRoute(NetworkJournal::RouteChange::added, row);
+}
+
+// The mirror image of createRoute: deleting a route that this client added undoes the addition.
+void RouteEngine::deleteRoute(const ForwardRow& row) {
+    NetworkJournal* journal = context_.journal;
+    if (!journal) {
+        context_.routes.deleteRoute(row);
+        return;
+    }
+    if (journal->holdsRoute(NetworkJournal::RouteChange::added, row)) {
+        if (context_.routes.deleteRoute(row))
+            journal->forgetRoute(NetworkJournal::RouteChange::added, row);
+        return;
+    }
+    const bool recorded = journal->recordRouteDeleted(row);
+    if (!context_.routes.deleteRoute(row) && recorded)
+        journal->forgetRoute(NetworkJournal::RouteChange::deleted, row);
+}
+
+const Tmyrouters& RouteEngine::listOf(AddList list) const {
+    switch (list) {
+    case AddList::routerlist2:
+        return lists_.routerlist2;
+    case AddList::routerlistdef2:
+        return lists_.routerlistdef2;
+    case AddList::routerlistip:
+        return lists_.routerlistip;
+    case AddList::routerlistdns:
+        break;
+    }
+    return lists_.routerlistdns;
+}
+
+const Tmyrouters& RouteEngine::listOf(DeleteList list) const {
+    switch (list) {
+    case DeleteList::routerlist2:
+        return lists_.routerlist2;
+    case DeleteList::routerlistdef:
+        return lists_.routerlistdef;
+    case DeleteList::routerlistip:
+        return lists_.routerlistip;
+    case DeleteList::routerlistdns:
+        break;
+    }
+    return lists_.routerlistdns;
+}
+
+} // namespace qovane

@@ -1,0 +1,97 @@
+#include "engine/rotation/IpRotation.h"
+
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "engine/dial/ConnectionEngine.h"
+#include "engine/lines/LineBrowser.h"
+#include "engine/lines/LineBrowserView.h"
+#include "core/ports/BrowserCleaner.h"
+
+#include <algorithm>
+
+namespace qovane {
+
+IpRotation::IpRotation(IpRotationContext context) : context_(context) {
+    onechangetime_ = context_.scheduler.createTimer(coolDownTickMs, [this] { onechangetimeTimer(); });
+    context_.connection.setRotationStep([this] { autochangelineTimer(); });
+}
+
+void IpRotation::announceChange() {
+    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.mainWindow.setText(QStringLiteral("statuslabel"),
+                                context_.localizer.text(QStringLiteral("正在准备连接下一条线路"),
+                                                        QStringLiteral("ready to connect next line...")));
+}
+
+bool IpRotation::cleanBrowsers() {
+    if (!flag::isOn(context_.state.cacheCleanEnabled))
+        return true;
+    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.mainWindow.setText(QStringLiteral("statuslabel"),
+                                context_.localizer.text(QStringLiteral("正在清理缓存和cookies"),
+                                                        QStringLiteral("cleaning IE cache and cookies")));
+    return context_.browserCleaner.clearCookies() && context_.browserCleaner.clearCache();
+}
+
+void IpRotation::autochangelineTimer() {
+    if (!flag::isOn(context_.state.autoChangeIpEnabled))
+        return;
+    announceChange();
+    context_.connection.btnDisconn2Click();
+    if (!cleanBrowsers())
+        return;
+    chooseNextLine();
+    dialChosenLine();
+}
+
+void IpRotation::onechangelineClick() {
+    if (onechangetime_->isActive()) {
+        context_.mainWindow.showMessage(
+            MessageKind::Warning,
+            context_.localizer.text(QStringLiteral("你更换IP太频繁了，别累坏了，请稍等一下即可"),
+                                    QStringLiteral("You replace the IP too much, do not tired, please wait a moment")));
+        return;
+    }
+    SessionState& state = context_.state;
+    if (flag::isOn(state.hotkeyEnabled)) {
+        announceChange();
+        if (!cleanBrowsers())
+            return;
+        context_.mainWindow.setFocus(QStringLiteral("vt1"));
+        state.rotationNode = state.selectedLineNode = context_.tree.focusedRow();
+        context_.connection.btnDisconn2Click();
+        chooseNextLine();
+        dialChosenLine();
+    }
+    onechangetime_->start();
+}
+
+void IpRotation::onechangetimeTimer() {
+    context_.scheduler.pauseWithMessages(coolDownTailMs);
+    onechangetime_->stop();
+}
+
+void IpRotation::chooseNextLine() {
+    const std::vector<LineRow>& rows = context_.browser.rows();
+    // A single line is dialled again; an empty tree has nothing to choose.
+    if (rows.size() < 2)
+        return;
+    SessionState& state = context_.state;
+    const auto current =
+        std::find_if(rows.begin(), rows.end(), [&state](const LineRow& row) { return row.id == state.rotationNode; });
+    const LineRow& next =
+        current == rows.end() || std::next(current) == rows.end() ? rows.front() : *std::next(current);
+    context_.tree.focusRow(next.id);
+    state.rotationNode = state.selectedLineNode = next.id;
+    ControlView& window = context_.mainWindow;
+    window.setCurrentIndex(QStringLiteral("IPAddrTxt"),
+                           int(window.items(QStringLiteral("IPAddrTxt")).indexOf(next.record.name)));
+}
+
+void IpRotation::dialChosenLine() {
+    context_.scheduler.pauseWithMessages(redialPauseMs);
+    context_.connection.btnConn2Click();
+}
+
+} // namespace qovane

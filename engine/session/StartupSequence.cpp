@@ -1,0 +1,89 @@
+#include "engine/session/StartupSequence.h"
+
+#include "engine/settings/SessionSettings.h"
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "core/view/ShellView.h"
+#include "engine/lines/LineBrowser.h"
+#include "engine/network/DnsManager.h"
+#include "engine/network/RouteEngine.h"
+#include "core/ports/Scheduler.h"
+#include "protocol/AccountDigests.h"
+
+#include <exception>
+
+namespace qovane {
+namespace {
+
+void guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(StartupContext context)
+    : context_(context), mainshow_(context.scheduler.createTimer(1000, [this] { mainshowTimer(); })) {}
+
+StartupSequence::~StartupSequence() = default;
+
+void StartupSequence::formShow() {
+    if (!context_.state.mainShowPending.isEmpty())
+        return;
+    context_.state.mainShowPending = flag::on;
+    mainshow_->start();
+}
+
+void StartupSequence::mainshowTimer() {
+    if (context_.state.mainShowPending == flag::on) {
+        guarded([this] { restoreLineSelection(); });
+        guarded([this] { context_.browser.clickRememberedRegion(); });
+        guarded([this] { makeCheckSeeds(); });
+        guarded(
+            [this] { context_.routes.routetypeChange(context_.mainWindow.currentIndex(QStringLiteral("routetype"))); });
+        guarded([this] { showLineLabel(); });
+        guarded([this] { readLocalDns(); });
+        guarded([this] { context_.panel.loadSettings(); });
+        guarded([this] { showPages(); });
+    }
+    context_.state.mainShowPending = flag::off;
+    mainshow_->stop();
+    if (finished)
+        finished();
+}
+
+void StartupSequence::restoreLineSelection() {
+    if (!context_.browser.restoreLineSelection())
+        context_.browser.selectFirstRegion();
+}
+
+void StartupSequence::makeCheckSeeds() {
+    SessionState& state = context_.state;
+    const CheckSeeds seeds = qovane::makeCheckSeeds(state.userDigest, state.passwordDigest, context_.config.protocol);
+    state.checkSeedA = seeds.seedA;
+    state.checkSeedB = seeds.seedB;
+}
+
+void StartupSequence::showLineLabel() {
+    const QString line = context_.mainWindow.text(QStringLiteral("IPAddrTxt"));
+    context_.mainWindow.setText(QStringLiteral("linelabel"),
+                                context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) + line);
+}
+
+// Without a readable route table the local DNS state stays unset, so no session touches DNS.
+void StartupSequence::readLocalDns() {
+    if (context_.dns.getlocaldns())
+        context_.state.localDnsState = QStringLiteral("1"); // the local servers are in force
+}
+
+void StartupSequence::showPages() {
+    const QString base = QLatin1String("http://") + context_.state.mainHost + QLatin1String("/qvclient61032/");
+    context_.shell.navigate(QStringLiteral("web1"), base + QLatin1String("maintop.htm"));
+    context_.shell.navigate(QStringLiteral("web2"), base + QLatin1String("news.htm"));
+}
+
+} // namespace qovane

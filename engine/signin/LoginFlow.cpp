@@ -1,0 +1,249 @@
+#include "engine/signin/LoginFlow.h"
+
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "core/text/TextTools.h"
+#include "core/view/ControlView.h"
+#include "core/view/WebAddress.h"
+#include "protocol/AccountDigests.h"
+#include "engine/signin/LoginPreferences.h"
+#include "engine/signin/LoginWindowActions.h"
+#include "protocol/NetworkCheckRecord.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/signin/VersionReminder.h"
+
+namespace qovane {
+namespace {
+
+const QString userField = QStringLiteral("edt_user");
+const QString passwordField = QStringLiteral("edt_pass");
+const QString statusLine = QStringLiteral("Label3");
+
+const QString poorNetworkSimplified = QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试");
+const QString poorNetworkEnglish = QStringLiteral("network quality is poor, please try connecting again or try again later");
+
+// The controls that stay locked while the service is asked, so a second click cannot start a
+// second sign-in inside the first one's wait.
+const QStringList lockedWhileBusy = {QStringLiteral("edt_user"), QStringLiteral("edt_pass"), QStringLiteral("lang"),
+                                     QStringLiteral("chkpass"), QStringLiteral("btn_login"),
+                                     QStringLiteral("sButton1"), QStringLiteral("sButton2")};
+
+QString accountScript(const QString& mainHost, const QString& script) {
+    return QLatin1String("http://") + mainHost + QLatin1String("/sysadmin/useradmin/") + script;
+}
+
+} // namespace
+
+LoginFlow::LoginFlow(LoginContext context) : context_(std::move(context)) {}
+
+LoginOutcome LoginFlow::signIn() {
+    if (running_)
+        return LoginOutcome::Busy;
+    running_ = true;
+    focusAfterwards_.clear();
+    setLocked(true);
+    const LoginOutcome outcome = runSignIn();
+    if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate) {
+        setLocked(false);
+        // A locked field cannot take the focus, so it is given once the window is usable again.
+        if (!focusAfterwards_.isEmpty())
+            context_.loginWindow.setFocus(focusAfterwards_);
+    }
+    running_ = false;
+    return outcome;
+}
+
+LoginOutcome LoginFlow::runSignIn() {
+    if (!checkFields())
+        return LoginOutcome::MissingInput;
+    ControlView& window = context_.loginWindow;
+    const QString userName = trimBlanks(window.text(userField));
+    const QString password = trimBlanks(window.text(passwordField));
+    const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
+    context_.state.userDigest = digests.userDigest;
+    context_.state.passwordDigest = digests.passwordDigest;
+    context_.state.viewToken = digests.viewToken;
+
+    window.setTextColor(statusLine, TextColor::Red);
+    window.setText(statusLine, context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
+                                                       QStringLiteral("Connecting to server, please wait......")));
+    window.setVisible(statusLine, true);
+    window.processPendingEvents();
+
+    if (!runNetworkCheck())
+        return LoginOutcome::NoAnswer;
+    if (updateEndsSignIn())
+        return LoginOutcome::EndedByUpdate;
+    const QString answer = checkAccount(userName, password);
+    const LoginOutcome verdict = judgeAccountAnswer(answer);
+    if (verdict != LoginOutcome::SignedIn)
+        return verdict;
+    completeSignIn(userName, password, answer);
+    return LoginOutcome::SignedIn;
+}
+
+bool LoginFlow::checkFields() {
+    ControlView& window = context_.loginWindow;
+    if (window.text(userField).isEmpty()) {
+        window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("账号不能为空"),
+                                                                         QStringLiteral("The user name cannot be empty")));
+        focusAfterwards_ = userField;
+        return false;
+    }
+    if (window.text(passwordField).isEmpty()) {
+        window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("密码必须输入"),
+                                                                         QStringLiteral("Password cannot be empty")));
+        focusAfterwards_ = passwordField;
+        return false;
+    }
+    return true;
+}
+
+// The check endpoint is asked first; when it answers, the host it names is the main endpoint
+// and the system endpoint the fallback. Otherwise the system endpoint is asked and the roles
+// swap.
+bool LoginFlow::runNetworkCheck() {
+    const AppConfig& config = context_.config;
+    SessionState& state = context_.state;
+    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), state.languageMode);
+    if (!answer.isEmpty()) {
+        const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
+        state.mainHost = record.otherHost;
+        state.fallbackHost = config.system.hostPort();
+        takeNetworkCheck(record);
+        return true;
+    }
+    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), state.languageMode);
+    if (answer.isEmpty()) {
+        context_.loginWindow.showMessage(MessageKind::Notice,
+                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.setVisible(statusLine, false);
+        return false;
+    }
+    const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
+    state.mainHost = config.system.hostPort();
+    state.fallbackHost = record.otherHost;
+    takeNetworkCheck(record);
+    return true;
+}
+
+void LoginFlow::takeNetworkCheck(const NetworkCheckRecord& record) {
+    SessionState& state = context_.state;
+    state.publicIp = record.publicIp;
+    state.bypassHostIp = record.bypassHostIp;
+    state.latestVersion = record.latestVersion;
+    state.updateMode = record.updateMode;
+    state.statusReportInterval = record.statusReportInterval;
+    state.downloadUrl = record.downloadUrl;
+}
+
+bool LoginFlow::updateEndsSignIn() {
+    SessionState& state = context_.state;
+    if (state.latestVersion != updateTriggerVersion)
+        return false;
+    context_.reminder.start();
+    if (state.updateMode == QLatin1String("3")) {
+        context_.actions.closeSignIn(false);
+        openWebAddress(context_.urls, state.downloadUrl, context_.mainWindow, context_.localizer);
+        return true;
+    }
+    context_.loginWindow.setText(
+        statusLine, context_.localizer.text(QStringLiteral("已经新版本，旧版本可能无法使用，建议您下载最新版本"),
+                                            QStringLiteral("There have been updated version, the old version may not "
+                                                           "be available, we strongly recommend that you download the "
+                                                           "latest version")));
+    if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
+        openWebAddress(context_.urls, state.downloadUrl, context_.loginWindow, context_.localizer);
+        state.updateChoice = QStringLiteral("2");
+    }
+    if (state.updateChoice != QLatin1String("2"))
+        return false;
+    context_.actions.closeSignIn(false);
+    return true;
+}
+
+// One retry on the fallback endpoint; once that one answers it serves the rest of the session.
+QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
+    SessionState& state = context_.state;
+    const QString answer = context_.client.post(ServiceRequest::AccountCheck, state.mainHost, state.languageMode,
+                                                {userName, password});
+    if (!answer.isEmpty())
+        return answer;
+    const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.fallbackHost, state.languageMode,
+                                               {userName, password});
+    if (!retry.isEmpty())
+        state.mainHost = state.fallbackHost;
+    return retry;
+}
+
+LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
+    if (answer.isEmpty()) {
+        context_.loginWindow.showMessage(MessageKind::Notice,
+                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.setVisible(statusLine, false);
+        focusAfterwards_ = userField;
+        return LoginOutcome::NoAnswer;
+    }
+    if (answer == QLatin1String("error")) {
+        refuse(QStringLiteral("用户名或密码错误"), QStringLiteral("The user name or password is incorrect"));
+    } else if (answer == QLatin1String("expire")) {
+        refuse(QStringLiteral("此帐户已过期，请及时充值后才能使用此功能"),
+               QStringLiteral("This account has expired, please recharge in time to use"));
+    } else if (answer == QLatin1String("useup")) {
+        refuse(QStringLiteral("此帐户免费测试时间已经用完，请注册正式帐户"),
+               QStringLiteral("This account free test time has run out, please register normal account"));
+    } else {
+        return LoginOutcome::SignedIn;
+    }
+    return LoginOutcome::Refused;
+}
+
+void LoginFlow::refuse(const QString& simplified, const QString& english) {
+    const QString text = context_.localizer.text(simplified, english);
+    context_.loginWindow.showMessage(MessageKind::Notice, text);
+    context_.loginWindow.setText(statusLine, text);
+    focusAfterwards_ = userField;
+}
+
+void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
+    SessionState& state = context_.state;
+    const Localizer& localizer = context_.localizer;
+    state.loginSucceeded = true;
+    state.changePasswordUrl = accountScript(state.mainHost, QStringLiteral("mypass_saveqv61032.php"));
+    state.registerUrl = accountScript(state.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
+    state.topUpUrl = accountScript(state.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
+    state.accountUserName = userName;
+    state.accountPassword = password;
+    state.accountInfoText = answer;
+
+    ControlView& main = context_.mainWindow;
+    main.setText(QStringLiteral("userlabel"), localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
+                                                  userName + QLatin1String("  ") + answer);
+    main.setText(QStringLiteral("statuslabel"),
+                 localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")));
+    main.setText(QStringLiteral("localiplabel"),
+                 localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) + state.publicIp);
+
+    saveSignInPreferences();
+    context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.mainHost, state.languageMode,
+                                              {state.viewToken, state.accountUserName}));
+    main.setCurrentIndex(QStringLiteral("routetype"), 0);
+    context_.actions.closeSignIn(true);
+}
+
+void LoginFlow::saveSignInPreferences() {
+    const PasswordMemory memory = saveLoginPreferences(context_.loginWindow, context_.settings, context_.secrets);
+    if (memory == PasswordMemory::NotProtectable)
+        context_.loginWindow.setText(statusLine,
+                                     context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),
+                                                             QStringLiteral("The password cannot be stored safely on "
+                                                                            "this computer and was not remembered")));
+}
+
+void LoginFlow::setLocked(bool locked) {
+    for (const QString& control : lockedWhileBusy)
+        context_.loginWindow.setEnabled(control, !locked);
+}
+
+} // namespace qovane

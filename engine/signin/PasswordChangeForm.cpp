@@ -1,0 +1,65 @@
+#include "engine/signin/PasswordChangeForm.h"
+
+#include "engine/common/SessionState.h"
+#include "core/view/ControlView.h"
+#include "engine/signin/AccountFormContext.h"
+
+#include <array>
+
+namespace qovane {
+namespace {
+
+std::optional<Refusal> check(const ControlView& dialog) {
+    if (auto refusal = checkUserName(dialog))
+        return refusal;
+    const QString oldPassword = QStringLiteral("Upassword"), newPassword = QStringLiteral("Upassword1"),
+                  confirmation = QStringLiteral("Upassword2");
+    if (trimmedField(dialog, oldPassword).isEmpty())
+        return Refusal{{u"旧密码不能为空", u"Password cannot be empty"}, oldPassword};
+    if (trimmedField(dialog, newPassword).size() < 6)
+        return Refusal{{u"新密码至少6位", u"Need at least 6"}, newPassword};
+    if (trimmedField(dialog, confirmation).isEmpty())
+        return Refusal{accountText::confirmEmpty, confirmation};
+    if (dialog.text(newPassword) != dialog.text(confirmation))
+        return Refusal{accountText::passwordsDiffer, newPassword};
+    return std::nullopt;
+}
+
+const std::array<AnswerRow, 2> answers = {{
+    {"1", accountText::wrongAccount},
+    {"ok", {u"修改成功", u"Successfully updated"}},
+}};
+constexpr LocalText failed{u"修改失败，请稍后再试", u"update failed, please try again later"};
+
+} // namespace
+
+const AccountFormTexts& PasswordChangeForm::texts() {
+    static const AccountFormTexts texts{
+        {u"修改密码", u"Update Password"},
+        {
+            {QStringLiteral("UserID"), {u"用户名:", u"UserID:"}},
+            {QStringLiteral("Upassword"), {u"旧密码:", u"Password:"}, true},
+            {QStringLiteral("Upassword1"), {u"新密码:", u"New Password:"}, true},
+            {QStringLiteral("Upassword2"), {u"确认密码:", u"Confirm Password:"}, true},
+        },
+        {u"修改", u"Submit"},
+        accountText::cancel,
+    };
+    return texts;
+}
+
+void PasswordChangeForm::applyTexts(ControlView& dialog) const {
+    applyAccountTexts(dialog, context_.localizer, texts());
+}
+
+bool PasswordChangeForm::submit(ControlView& dialog) const {
+    if (const auto refusal = check(dialog)) {
+        showRefusal(dialog, context_.localizer, *refusal);
+        return false;
+    }
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::PasswordChange,
+                                           context_.session.changePasswordUrl, trimmedValues(dialog, texts().fields));
+    return reportAnswer(dialog, context_.localizer, answer, answers, failed);
+}
+
+} // namespace qovane

@@ -1,0 +1,97 @@
+#include "engine/signin/RegistrationForm.h"
+
+#include "engine/common/SessionState.h"
+#include "core/view/ControlView.h"
+#include "core/ports/MachineIdentity.h"
+#include "engine/signin/AccountFormContext.h"
+
+#include <array>
+
+namespace qovane {
+namespace {
+
+constexpr LocalText contactHint{u"联系信息至少要填写一项", u"need to fill in 1"};
+
+const QStringList& contactFields() {
+    static const QStringList fields = {QStringLiteral("User_True"), QStringLiteral("User_Mobile"),
+                                       QStringLiteral("Email_Address"), QStringLiteral("User_QQ"),
+                                       QStringLiteral("User_Address")};
+    return fields;
+}
+
+bool allEmpty(const ControlView& dialog, const QStringList& fields) {
+    for (const QString& field : fields)
+        if (!trimmedField(dialog, field).isEmpty())
+            return false;
+    return true;
+}
+
+const std::array<AnswerRow, 3> answers = {{
+    {"1", {u"已经停止注册功能，请联系客服", u"Has stopped registration function, please contact customer service"}},
+    {"2", {u"用户名已经存在，请重新输入用户名", u"User name already exists, please re-enter a new name"}},
+    {"ok", {u"注册成功", u"Successfully registered"}},
+}};
+constexpr LocalText failed{u"注册失败，请再试", u"Registration failed, please try again"};
+
+} // namespace
+
+const AccountFormTexts& RegistrationForm::texts() {
+    static const AccountFormTexts texts{
+        {u"帐户注册", u"Register"},
+        {
+            {QStringLiteral("UserID"), {u"用户名:", u"UserName:"}},
+            {QStringLiteral("Upassword"), {u"密码:", u"Password:"}, true},
+            {QStringLiteral("Upassword2"), {u"确认密码:", u"Confirm Password:"}, true},
+            {QStringLiteral("User_True"), {u"姓名:", u"Full name:"}},
+            {QStringLiteral("User_Mobile"), {u"电话:", u"Phone:"}},
+            {QStringLiteral("Email_Address"), {u"邮箱:", u"E-Mail:"}},
+            {QStringLiteral("User_QQ"), {u"QQ:", u"QQ:"}},
+            {QStringLiteral("User_Address"), {u"地址:", u"Address:"}},
+        },
+        {u"注册", u"Submit"},
+        accountText::cancel,
+    };
+    return texts;
+}
+
+void RegistrationForm::applyTexts(ControlView& dialog) const {
+    applyAccountTexts(dialog, context_.localizer, texts());
+    dialog.setText(QLatin1String(hintName), contactHint.in(context_.localizer));
+}
+
+std::optional<Refusal> RegistrationForm::check(const ControlView& dialog) const {
+    if (context_.session.vpnConnected)
+        return Refusal{{u"请您断开连接后进行操作", u"Please disconnect before you operate"}, QString()};
+    if (auto refusal = checkUserName(dialog))
+        return refusal;
+    const QString password = QStringLiteral("Upassword"), confirmation = QStringLiteral("Upassword2");
+    if (trimmedField(dialog, password).size() < 6)
+        return Refusal{{u"密码至少6位", u"Need at least 6"}, password};
+    if (trimmedField(dialog, confirmation).isEmpty())
+        return Refusal{accountText::confirmEmpty, confirmation};
+    if (dialog.text(password) != dialog.text(confirmation))
+        return Refusal{accountText::passwordsDiffer, password};
+    if (allEmpty(dialog, contactFields()))
+        return Refusal{{u"联系信息至少要填写一项", u"The above 4 at least need to fill in 1"}, password};
+    return std::nullopt;
+}
+
+QList<QString> RegistrationForm::postedValues(const ControlView& dialog) const {
+    QList<QString> values = trimmedValues(dialog, texts().fields);
+    const MachineIdentity& machine = context_.machine;
+    values << machine.currentUserSid() << machine.gatewayAdapterMac() << machine.computerName()
+           << machine.osProductName();
+    return values;
+}
+
+bool RegistrationForm::submit(ControlView& dialog) const {
+    if (const auto refusal = check(dialog)) {
+        showRefusal(dialog, context_.localizer, *refusal);
+        return false;
+    }
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration, context_.session.registerUrl,
+                                           postedValues(dialog));
+    return reportAnswer(dialog, context_.localizer, answer, answers, failed);
+}
+
+} // namespace qovane

@@ -1,0 +1,40 @@
+#include "engine/signin/VersionReminder.h"
+
+#include "engine/common/SessionState.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ShellView.h"
+#include "core/ports/Scheduler.h"
+
+namespace qovane {
+
+VersionReminder::VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell,
+                                 const Localizer& localizer)
+    : state_(state), shell_(shell), localizer_(localizer),
+      vercheck_(scheduler.createTimer(15000, [this] { vercheckTimer(); })) {}
+
+VersionReminder::~VersionReminder() = default;
+
+void VersionReminder::start() {
+    state_.versionCheckCount = 0;
+    vercheck_->start();
+}
+
+bool VersionReminder::isRunning() const {
+    return vercheck_->isActive();
+}
+
+void VersionReminder::vercheckTimer() {
+    if (state_.versionCheckCount > 1) {
+        vercheck_->stop();
+        return;
+    }
+    if (state_.latestVersion == updateTriggerVersion) {
+        const QString english = QStringLiteral("There have been updated version, the old version may not be available, "
+                                               "we strongly recommend that you download the latest version");
+        shell_.showBalloon(localizer_.text(QStringLiteral("更新提示"), QStringLiteral("Update Info")),
+                           localizer_.text(QStringLiteral("已经有更新版本，强烈建议您下载最新版本"), english), 10000);
+    }
+    ++state_.versionCheckCount;
+}
+
+} // namespace qovane

@@ -1,0 +1,93 @@
+#include "engine/supervise/OnlineStatusReporter.h"
+
+#include "engine/common/SessionState.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/Localizer.h"
+#include "core/view/ControlView.h"
+#include "engine/common/FlowError.h"
+#include "core/ports/Dialer.h"
+
+namespace qovane {
+
+OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : context_(std::move(context)) {
+    Scheduler& scheduler = context_.scheduler;
+    statuscheck1_ = scheduler.createTimer(firstReportMs, [this] { statuscheck1Timer(); });
+    statuscheck2_ = scheduler.createTimer(secondReportMs, [this] { statuscheck2Timer(); });
+    // The real interval is set from the service's announcement each time the timer starts.
+    statuscheck_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
+}
+
+void OnlineStatusReporter::start() {
+    if (context_.state.statusReportOff) {
+        statuscheck_->stop();
+        return;
+    }
+    statuscheck_->setInterval(wholeNumber(context_.state.statusReportInterval));
+    statuscheck1_->start();
+    statuscheck_->start();
+}
+
+void OnlineStatusReporter::stop() {
+    statuscheck_->stop();
+}
+
+void OnlineStatusReporter::shutDown() {
+    for (Timer* timer : {statuscheck1_.get(), statuscheck2_.get(), statuscheck_.get()})
+        timer->stop();
+}
+
+void OnlineStatusReporter::statuscheck1Timer() {
+    if (!reportOnlineStatus())
+        return;
+    statuscheck1_->stop();
+    statuscheck2_->start();
+}
+
+void OnlineStatusReporter::statuscheck2Timer() {
+    if (reportOnlineStatus())
+        statuscheck2_->stop();
+}
+
+bool OnlineStatusReporter::reportOnlineStatus() {
+    SessionState& state = context_.state;
+    Dialer& dialer = context_.dialer;
+    if (dialer.connectionStatus(state.rasConnHandle) != DialProgress::Connected)
+        return true;
+
+    const DialStatistics traffic = dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
+    const qint64 onlineMs = state.connectStartTime.msecsTo(context_.scheduler.now());
+    const QString answer =
+        context_.post(ServiceRequest::OnlineStatusReport,
+                      {state.dialServerAddress, state.publicIp, dialer.clientAddress(state.rasConnHandle),
+                       state.sessionUniqueId, state.accountUserName, QString::number(traffic.bytesSent),
+                       QString::number(traffic.bytesReceived), QString::number(onlineMs)});
+    context_.mainWindow.processPendingEvents();
+    if (answer.isEmpty())
+        return false;
+
+    const Localizer& localizer = context_.localizer;
+    const ProtocolConstants& protocol = context_.protocol;
+    if (answer == protocol.limitToken) {
+        endSession(localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
+                                  QStringLiteral("Your account has been beyond the online computer connection "
+                                                 "number, please check the previous connection is disconnected")));
+    } else if (answer == protocol.expiryToken) {
+        endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
+                                  QStringLiteral("This account has expired, please recharge in time to use"),
+                                  QStringLiteral("您的帐户已过期，请充值后再试")));
+    } else if (answer == protocol.usedupToken) {
+        endSession(localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
+                                  QStringLiteral("This account use time have used, please recharge in time to use"),
+                                  QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
+    }
+    return true;
+}
+
+void OnlineStatusReporter::endSession(const QString& message) {
+    context_.userDisconnect();
+    context_.mainWindow.setText(QStringLiteral("statuslabel"),
+                                context_.localizer.text(QStringLiteral("已经断开"), QStringLiteral("Disconnected")));
+    context_.mainWindow.showMessage(MessageKind::Notice, message);
+}
+
+} // namespace qovane

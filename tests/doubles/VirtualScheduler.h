@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/ports/Scheduler.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace qovane {
+
+// A scheduler whose clock moves only when a test moves it, so time-driven behaviour runs
+// deterministically and instantly. Handlers run at exactly their due time; a handler that
+// pauses moves the clock on and fires whatever falls due inside the pause, itself included.
+class VirtualScheduler final : public Scheduler {
+public:
+    explicit VirtualScheduler(const QDateTime& start = defaultStart());
+    ~VirtualScheduler() override;
+
+    VirtualScheduler(const VirtualScheduler&) = delete;
+    VirtualScheduler& operator=(const VirtualScheduler&) = delete;
+
+    // A repeating timer counts at least one virtual millisecond per firing, so a 0 ms timer -
+    // which Qt re-arms once per pass of the event loop - fires once per millisecond instead of
+    // keeping an advance from ever finishing.
+    std::unique_ptr<Timer> createTimer(int intervalMilliseconds, std::function<void()> onTimeout) override;
+
+    // A 0 ms single shot is due at once: it runs in the next advance, even advance(0), after
+    // whatever is running now.
+    void singleShot(int delayMilliseconds, std::function<void()> action) override;
+
+    QDateTime now() const override;
+
+    // Moves the clock on by the given time, unless quit() was called.
+    void pauseWithMessages(int milliseconds) override;
+    // Moves the clock on without firing anything; what fell due fires at the next advance.
+    void blockFor(int milliseconds) override;
+
+    // Moves the clock on, firing every timer that falls due in time order; timers due at the
+    // same moment fire in the order they were scheduled. Keeps working after quit().
+    void advance(int milliseconds);
+    // Moves the clock to the moment; a moment already passed changes nothing.
+    void advanceTo(const QDateTime& moment);
+    qint64 elapsedMs() const;
+
+    // Mimics the application quitting: pauses end at once, including one in progress.
+    void quit();
+    bool isQuitting() const;
+
+    static QDateTime defaultStart();
+
+private:
+    struct Clock;
+    class ClockTimer;
+
+    void runUntil(qint64 targetMs, bool isPause);
+
+    std::shared_ptr<Clock> m_clock;
+};
+
+} // namespace qovane
