@@ -1,8 +1,5 @@
 #include "app/DialAdapters.h"
 
-#include "app/NetworkAdapters.h"
-#include "core/config/AppConfig.h"
-#include "core/text/ResolveHost.h"
 #include "adapters/emulated/EmulatedBrowserCleaner.h"
 #include "adapters/emulated/EmulatedDialServices.h"
 #include "adapters/emulated/EmulatedDialer.h"
@@ -10,6 +7,9 @@
 #include "adapters/linux/LinuxBrowserCleaner.h"
 #include "adapters/linux/LinuxDialServices.h"
 #include "adapters/linux/PppDialer.h"
+#include "app/NetworkAdapters.h"
+#include "core/config/AppConfig.h"
+#include "core/text/ResolveHost.h"
 
 namespace qovane {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/network/TunnelRoutes.h"
 #include "core/ports/BrowserCleaner.h"
 #include "core/ports/DialServices.h"
 #include "core/ports/Dialer.h"
+#include "engine/network/TunnelRoutes.h"
 
 #include <memory>
 

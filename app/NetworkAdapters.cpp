@@ -1,6 +1,5 @@
 #include "app/NetworkAdapters.h"
 
-#include "core/config/AppConfig.h"
 #include "adapters/emulated/EmulatedDnsConfig.h"
 #include "adapters/emulated/EmulatedEchoService.h"
 #include "adapters/emulated/EmulatedIpv6Blocker.h"
@@ -10,6 +9,7 @@
 #include "adapters/linux/NetlinkIpv6Blocker.h"
 #include "adapters/linux/NetlinkRouteTable.h"
 #include "adapters/linux/ResolvConfDnsConfig.h"
+#include "core/config/AppConfig.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/network/NetworkJournal.h"
 #include "core/ports/DnsConfig.h"
 #include "core/ports/EchoService.h"
 #include "core/ports/Ipv6Blocker.h"
 #include "core/ports/RouteTable.h"
+#include "engine/network/NetworkJournal.h"
 
 #include <QString>
 

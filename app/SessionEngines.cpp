@@ -1,13 +1,13 @@
 #include "app/SessionEngines.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/HotkeyService.h"
 #include "core/text/ResolveHost.h"
 #include "core/view/ControlView.h"
-#include "engine/lines/LineBrowserView.h"
-#include "core/ports/HotkeyService.h"
 #include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
+#include "engine/lines/LineBrowserView.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
-#include "core/config/ConfigLoader.h"
 #include "app/gui/ClientGui.h"
 #include "app/headless/HeadlessClient.h"
+#include "core/config/ConfigLoader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

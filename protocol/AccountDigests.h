@@ -14,8 +14,7 @@ struct AccountDigests {
     QString viewToken;      // 8 hex digits sent with every line list request
 };
 
-AccountDigests makeAccountDigests(const QString& userName, const QString& password,
-                                  const ProtocolConstants& constants);
+AccountDigests makeAccountDigests(const QString& userName, const QString& password, const ProtocolConstants& constants);
 
 // The two seeds made once per session, and the check code of the line authorization request
 // made from them; the code depends on the account alone.
@@ -24,8 +23,7 @@ struct CheckSeeds {
     QString seedB;
 };
 
-CheckSeeds makeCheckSeeds(const QString& userDigest, const QString& passwordDigest,
-                          const ProtocolConstants& constants);
+CheckSeeds makeCheckSeeds(const QString& userDigest, const QString& passwordDigest, const ProtocolConstants& constants);
 QString makeCheckCode(const CheckSeeds& seeds, const ProtocolConstants& constants);
 
 } // namespace qovane

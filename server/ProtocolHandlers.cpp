@@ -1,10 +1,10 @@
 #include "server/ProtocolHandlers.h"
 
+#include "protocol/WireText.h"
 #include "server/AccountAnswers.h"
 #include "server/LineAnswers.h"
 #include "server/Pages.h"
 #include "server/SessionAnswers.h"
-#include "protocol/WireText.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/ServiceContext.h"
 #include "protocol/WireText.h"
+#include "server/ServiceContext.h"
 
 #include <QString>
 

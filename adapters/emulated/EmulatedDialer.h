@@ -1,8 +1,8 @@
 #pragma once
 
+#include "adapters/emulated/ScenarioHosts.h"
 #include "core/ports/Dialer.h"
 #include "core/ports/Scheduler.h"
-#include "adapters/emulated/ScenarioHosts.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ports/EchoService.h"
 #include "adapters/emulated/ScenarioHosts.h"
+#include "core/ports/EchoService.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "adapters/emulated/EmulatedRouteTable.h"
 
-#include "core/text/IniText.h"
 #include "core/ports/RouteAddress.h"
+#include "core/text/IniText.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ports/DialServices.h"
 #include "adapters/linux/DialSupport.h"
+#include "core/ports/DialServices.h"
 
 #include <QString>
 

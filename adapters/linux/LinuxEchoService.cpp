@@ -1,7 +1,7 @@
 #include "adapters/linux/LinuxEchoService.h"
 
-#include "core/text/ResolveHost.h"
 #include "adapters/linux/IcmpEchoPacket.h"
+#include "core/text/ResolveHost.h"
 
 #include <arpa/inet.h>
 #include <linux/icmp.h>

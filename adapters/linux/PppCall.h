@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ports/Dialer.h"
 #include "adapters/linux/ChildProcess.h"
 #include "adapters/linux/PppLog.h"
 #include "adapters/linux/PppOptions.h"
+#include "core/ports/Dialer.h"
 
 #include <QDateTime>
 #include <QFile>

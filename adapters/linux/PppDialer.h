@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ports/Dialer.h"
-#include "core/ports/Scheduler.h"
 #include "adapters/linux/DialRuntimeFolder.h"
 #include "adapters/linux/DialSupport.h"
 #include "adapters/linux/PppCall.h"
+#include "core/ports/Dialer.h"
+#include "core/ports/Scheduler.h"
 
 #include <QString>
 

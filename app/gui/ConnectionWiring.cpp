@@ -1,7 +1,7 @@
 #include "app/gui/ConnectionWiring.h"
 
-#include "ui/main/MainWindow.h"
 #include "engine/dial/ConnectionEngine.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "app/gui/LineBrowserWiring.h"
 
-#include "ui/main/MainWindow.h"
 #include "engine/lines/LineBrowser.h"
 #include "ui/lines/RegionBar.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,13 +1,13 @@
 #include "app/gui/SignInSession.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/LanguageSwitch.h"
 #include "core/i18n/Localizer.h"
-#include "core/view/WebAddress.h"
 #include "core/ports/SecretProtector.h"
-#include "ui/signin/AccountDialogs.h"
+#include "core/view/WebAddress.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/LoginPreferences.h"
+#include "ui/signin/AccountDialogs.h"
 
 namespace qovane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/common/WidgetControlView.h"
 #include "engine/signin/LoginFlow.h"
+#include "ui/common/WidgetControlView.h"
 #include "ui/signin/LoginWindow.h"
 #include "ui/signin/QtLoginWindowActions.h"
 

@@ -1,31 +1,30 @@
 #include "app/headless/HeadlessClient.h"
 
-#include "app/HotkeyAdapter.h"
-#include "engine/session/MainLifecycle.h"
-#include "app/SessionEngines.h"
-#include "engine/settings/SessionSettings.h"
-#include "engine/common/SessionState.h"
-#include "engine/session/StartupSequence.h"
-#include "core/config/AppConfig.h"
-#include "app/headless/HeadlessBrowserView.h"
-#include "app/headless/HeadlessView.h"
-#include "app/headless/TerminationSignal.h"
-#include "core/i18n/CaptionTable.h"
-#include "core/i18n/LanguageSwitch.h"
-#include "core/i18n/Localizer.h"
-#include "engine/lines/LineBrowser.h"
-#include "engine/lines/LineCatalog.h"
-#include "engine/network/AdvancedSettings.h"
-#include "tests/doubles/RecordingClipboard.h"
-#include "tests/doubles/RecordingUrlOpener.h"
 #include "adapters/linux/FileSettingsStore.h"
 #include "adapters/linux/KeychainSecretProtector.h"
 #include "adapters/linux/OpenCcConverter.h"
 #include "adapters/qt/QtScheduler.h"
+#include "app/HotkeyAdapter.h"
+#include "app/SessionEngines.h"
+#include "app/headless/HeadlessBrowserView.h"
+#include "app/headless/HeadlessDesktop.h"
+#include "app/headless/HeadlessView.h"
+#include "app/headless/TerminationSignal.h"
+#include "core/config/AppConfig.h"
+#include "core/i18n/CaptionTable.h"
+#include "core/i18n/LanguageSwitch.h"
+#include "core/i18n/Localizer.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
+#include "engine/lines/LineBrowser.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/network/AdvancedSettings.h"
+#include "engine/session/MainLifecycle.h"
+#include "engine/session/StartupSequence.h"
+#include "engine/settings/SessionSettings.h"
 #include "engine/signin/LoginFlow.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
-#include "engine/common/ServiceClient.h"
 #include "engine/signin/VersionReminder.h"
 
 #include <QCoreApplication>
@@ -147,8 +146,8 @@ private:
     const ServiceClient client_;
     FileSettingsStore settings_;
     KeychainSecretProtector secrets_;
-    RecordingUrlOpener urls_;
-    RecordingClipboard clipboard_;
+    HeadlessUrlOpener urls_;
+    HeadlessClipboard clipboard_;
     HeadlessView loginWindow_;
     HeadlessView mainWindow_;
     HeadlessBrowserView browserView_;

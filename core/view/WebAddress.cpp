@@ -1,8 +1,8 @@
 #include "core/view/WebAddress.h"
 
 #include "core/i18n/Localizer.h"
-#include "core/view/ControlView.h"
 #include "core/ports/UrlOpener.h"
+#include "core/view/ControlView.h"
 
 #include <QUrl>
 

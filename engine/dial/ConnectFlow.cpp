@@ -1,17 +1,17 @@
 #include "engine/dial/ConnectionEngine.h"
 
-#include "engine/settings/SessionSettings.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/BrowserCleaner.h"
+#include "core/ports/Dialer.h"
 #include "core/view/ControlView.h"
-#include "engine/dial/ConnectionTexts.h"
 #include "engine/common/FlowError.h"
+#include "engine/dial/ConnectionTexts.h"
 #include "engine/dial/LineAuthorization.h"
 #include "engine/dial/SessionIdentifiers.h"
 #include "engine/lines/LineCatalog.h"
 #include "engine/lines/LineRecord.h"
 #include "engine/network/RouteEngine.h"
-#include "core/ports/BrowserCleaner.h"
-#include "core/ports/Dialer.h"
+#include "engine/settings/SessionSettings.h"
 #include "protocol/AccountDigests.h"
 
 #include <QRandomGenerator>

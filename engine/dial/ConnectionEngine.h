@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ports/Scheduler.h"
+#include "engine/common/ServicePoster.h"
 #include "engine/common/SessionState.h"
 #include "engine/dial/DialPreparation.h"
 #include "engine/dial/GroupLines.h"
-#include "engine/common/ServicePoster.h"
-#include "core/ports/Scheduler.h"
 #include "engine/supervise/OnlineStatusReporter.h"
 
 #include <functional>

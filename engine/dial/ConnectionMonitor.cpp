@@ -1,13 +1,13 @@
 #include "engine/dial/ConnectionEngine.h"
 
 #include "core/i18n/Localizer.h"
+#include "core/ports/Dialer.h"
 #include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
-#include "engine/dial/ConnectionTexts.h"
 #include "engine/common/FlowError.h"
+#include "engine/dial/ConnectionTexts.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
-#include "core/ports/Dialer.h"
 
 namespace qovane {
 namespace {

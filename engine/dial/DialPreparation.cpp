@@ -1,12 +1,12 @@
 #include "engine/dial/DialPreparation.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
-#include "core/view/ControlView.h"
-#include "engine/common/FlowError.h"
 #include "core/ports/DialServices.h"
 #include "core/ports/Dialer.h"
 #include "core/ports/Scheduler.h"
+#include "core/view/ControlView.h"
+#include "engine/common/FlowError.h"
+#include "engine/common/SessionState.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "engine/dial/ConnectionEngine.h"
 
 #include "core/i18n/Localizer.h"
+#include "core/ports/Dialer.h"
 #include "core/view/ControlView.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
-#include "core/ports/Dialer.h"
 
 namespace qovane {
 

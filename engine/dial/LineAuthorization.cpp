@@ -1,8 +1,8 @@
 #include "engine/dial/LineAuthorization.h"
 
 #include "core/text/Base64Text.h"
-#include "protocol/Scramble.h"
 #include "core/text/TextTools.h"
+#include "protocol/Scramble.h"
 
 namespace qovane {
 

@@ -1,11 +1,11 @@
 #include "engine/lines/CatalogRefresh.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
 #include "core/view/ControlView.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineCatalog.h"
-#include "engine/common/ServiceClient.h"
 
 namespace qovane {
 

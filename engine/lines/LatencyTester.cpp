@@ -1,12 +1,12 @@
 #include "engine/lines/LatencyTester.h"
 
 #include "core/i18n/Localizer.h"
+#include "core/ports/EchoService.h"
+#include "core/ports/Scheduler.h"
 #include "core/view/ControlView.h"
 #include "engine/lines/LatencyTexts.h"
 #include "engine/lines/LatencyWorkers.h"
 #include "engine/lines/LineBrowser.h"
-#include "core/ports/EchoService.h"
-#include "core/ports/Scheduler.h"
 
 namespace qovane {
 namespace {

@@ -1,14 +1,14 @@
 #include "engine/lines/LineBrowser.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/Clipboard.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
 #include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowserView.h"
 #include "engine/lines/LineCatalog.h"
-#include "core/ports/Clipboard.h"
 
 #include <algorithm>
 

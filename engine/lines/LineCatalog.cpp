@@ -1,7 +1,7 @@
 #include "engine/lines/LineCatalog.h"
 
-#include "engine/common/SessionState.h"
 #include "core/text/TextTools.h"
+#include "engine/common/SessionState.h"
 
 #include <QStringView>
 

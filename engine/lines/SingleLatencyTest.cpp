@@ -1,17 +1,17 @@
 #include "engine/lines/SingleLatencyTest.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/EchoService.h"
+#include "core/ports/Scheduler.h"
 #include "core/text/ResolveHost.h"
-#include "protocol/Scramble.h"
 #include "core/text/TextTools.h"
 #include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LatencyTexts.h"
 #include "engine/lines/LatencyWorkers.h"
 #include "engine/lines/LineCatalog.h"
 #include "engine/lines/SingleTestView.h"
-#include "core/ports/EchoService.h"
-#include "core/ports/Scheduler.h"
+#include "protocol/Scramble.h"
 
 #include <atomic>
 #include <memory>

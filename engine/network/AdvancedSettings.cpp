@@ -1,10 +1,10 @@
 #include "engine/network/AdvancedSettings.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
 #include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 
 #include <exception>
 

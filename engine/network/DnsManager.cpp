@@ -1,9 +1,9 @@
 #include "engine/network/DnsManager.h"
 
-#include "engine/common/SessionState.h"
-#include "engine/network/NetworkJournal.h"
 #include "core/ports/DnsConfig.h"
 #include "core/ports/RouteTable.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/NetworkJournal.h"
 
 #include <QStringList>
 

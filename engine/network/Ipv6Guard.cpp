@@ -1,7 +1,7 @@
 #include "engine/network/Ipv6Guard.h"
 
-#include "engine/network/NetworkJournal.h"
 #include "core/ports/Ipv6Blocker.h"
+#include "engine/network/NetworkJournal.h"
 
 namespace qovane {
 

@@ -1,7 +1,7 @@
 #include "engine/network/Lockout.h"
 
-#include "engine/common/SessionState.h"
 #include "core/text/TextTools.h"
+#include "engine/common/SessionState.h"
 #include "engine/network/Ipv6Guard.h"
 #include "engine/network/RouteEngine.h"
 

@@ -1,8 +1,8 @@
 #include "engine/network/NetworkJournal.h"
 
-#include "engine/network/JournalFile.h"
 #include "core/ports/DnsConfig.h"
 #include "core/ports/Ipv6Blocker.h"
+#include "engine/network/JournalFile.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "engine/network/RouteEngine.h"
 
-#include "engine/common/SessionState.h"
-#include "engine/network/NetworkJournal.h"
 #include "core/ports/RouteAddress.h"
 #include "core/ports/RouteTable.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/NetworkJournal.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "engine/network/TunnelRoutes.h"
 
+#include "core/ports/RouteAddress.h"
 #include "engine/network/Ipv6Guard.h"
 #include "engine/network/NetworkJournal.h"
-#include "core/ports/RouteAddress.h"
 
 #include <QtEndian>
 

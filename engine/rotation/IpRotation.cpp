@@ -1,12 +1,12 @@
 #include "engine/rotation/IpRotation.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/BrowserCleaner.h"
 #include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionEngine.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineBrowserView.h"
-#include "core/ports/BrowserCleaner.h"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
 #include "engine/session/MainLifecycle.h"
 
-#include "engine/settings/SessionSettings.h"
-#include "engine/common/SessionState.h"
 #include "core/i18n/CaptionTable.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/HotkeyService.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
 #include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
+#include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionEngine.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/NetworkJournal.h"
 #include "engine/network/RouteEngine.h"
-#include "core/ports/HotkeyService.h"
+#include "engine/settings/SessionSettings.h"
 
 #include <QFile>
 

@@ -1,15 +1,15 @@
 #include "engine/session/StartupSequence.h"
 
-#include "engine/settings/SessionSettings.h"
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/Scheduler.h"
 #include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
-#include "core/ports/Scheduler.h"
+#include "engine/settings/SessionSettings.h"
 #include "protocol/AccountDigests.h"
 
 #include <exception>

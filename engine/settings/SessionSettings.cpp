@@ -1,11 +1,11 @@
 #include "engine/settings/SessionSettings.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/HotkeyService.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
 #include "core/view/ControlView.h"
-#include "core/ports/HotkeyService.h"
+#include "engine/common/SessionState.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 #include "engine/signin/AccountFormKit.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
 #include "core/view/ControlView.h"
-#include "engine/signin/AccountFormContext.h"
 #include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
+#include "engine/signin/AccountFormContext.h"
 
 namespace qovane {
 

@@ -1,17 +1,17 @@
 #include "engine/signin/LoginFlow.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
 #include "core/view/ControlView.h"
 #include "core/view/WebAddress.h"
-#include "protocol/AccountDigests.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
-#include "protocol/NetworkCheckRecord.h"
-#include "engine/common/ServiceClient.h"
 #include "engine/signin/VersionReminder.h"
+#include "protocol/AccountDigests.h"
+#include "protocol/NetworkCheckRecord.h"
 
 namespace qovane {
 namespace {
@@ -21,13 +21,14 @@ const QString passwordField = QStringLiteral("edt_pass");
 const QString statusLine = QStringLiteral("Label3");
 
 const QString poorNetworkSimplified = QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试");
-const QString poorNetworkEnglish = QStringLiteral("network quality is poor, please try connecting again or try again later");
+const QString poorNetworkEnglish =
+    QStringLiteral("network quality is poor, please try connecting again or try again later");
 
 // The controls that stay locked while the service is asked, so a second click cannot start a
 // second sign-in inside the first one's wait.
-const QStringList lockedWhileBusy = {QStringLiteral("edt_user"), QStringLiteral("edt_pass"), QStringLiteral("lang"),
-                                     QStringLiteral("chkpass"), QStringLiteral("btn_login"),
-                                     QStringLiteral("sButton1"), QStringLiteral("sButton2")};
+const QStringList lockedWhileBusy = {
+    QStringLiteral("edt_user"),  QStringLiteral("edt_pass"), QStringLiteral("lang"),    QStringLiteral("chkpass"),
+    QStringLiteral("btn_login"), QStringLiteral("sButton1"), QStringLiteral("sButton2")};
 
 QString accountScript(const QString& mainHost, const QString& script) {
     return QLatin1String("http://") + mainHost + QLatin1String("/sysadmin/useradmin/") + script;
@@ -86,8 +87,9 @@ LoginOutcome LoginFlow::runSignIn() {
 bool LoginFlow::checkFields() {
     ControlView& window = context_.loginWindow;
     if (window.text(userField).isEmpty()) {
-        window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("账号不能为空"),
-                                                                         QStringLiteral("The user name cannot be empty")));
+        window.showMessage(
+            MessageKind::Warning,
+            context_.localizer.text(QStringLiteral("账号不能为空"), QStringLiteral("The user name cannot be empty")));
         focusAfterwards_ = userField;
         return false;
     }
@@ -166,8 +168,8 @@ bool LoginFlow::updateEndsSignIn() {
 // One retry on the fallback endpoint; once that one answers it serves the rest of the session.
 QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
     SessionState& state = context_.state;
-    const QString answer = context_.client.post(ServiceRequest::AccountCheck, state.mainHost, state.languageMode,
-                                                {userName, password});
+    const QString answer =
+        context_.client.post(ServiceRequest::AccountCheck, state.mainHost, state.languageMode, {userName, password});
     if (!answer.isEmpty())
         return answer;
     const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.fallbackHost, state.languageMode,

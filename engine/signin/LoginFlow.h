@@ -37,11 +37,11 @@ struct LoginContext {
 
 enum class LoginOutcome {
     SignedIn,
-    MissingInput,   // a field was empty; nothing was sent
-    Refused,        // the service refused the account ("error", "expire", "useup")
-    NoAnswer,       // the service did not answer
-    EndedByUpdate,  // the update decision closed the sign-in
-    Busy,           // a sign-in was already running
+    MissingInput,  // a field was empty; nothing was sent
+    Refused,       // the service refused the account ("error", "expire", "useup")
+    NoAnswer,      // the service did not answer
+    EndedByUpdate, // the update decision closed the sign-in
+    Busy,          // a sign-in was already running
 };
 
 // The sign-in (the login button, Enter in either field): network check, update decision,

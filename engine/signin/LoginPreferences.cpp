@@ -1,9 +1,9 @@
 #include "engine/signin/LoginPreferences.h"
 
+#include "core/ports/SecretProtector.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
 #include "core/view/ControlView.h"
-#include "core/ports/SecretProtector.h"
 
 namespace qovane {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/signin/PasswordChangeForm.h"
 
-#include "engine/common/SessionState.h"
 #include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 
 #include <array>

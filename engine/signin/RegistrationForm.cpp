@@ -1,8 +1,8 @@
 #include "engine/signin/RegistrationForm.h"
 
-#include "engine/common/SessionState.h"
-#include "core/view/ControlView.h"
 #include "core/ports/MachineIdentity.h"
+#include "core/view/ControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 
 #include <array>

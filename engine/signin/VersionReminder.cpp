@@ -1,9 +1,9 @@
 #include "engine/signin/VersionReminder.h"
 
-#include "engine/common/SessionState.h"
 #include "core/i18n/Localizer.h"
-#include "core/view/ShellView.h"
 #include "core/ports/Scheduler.h"
+#include "core/view/ShellView.h"
+#include "engine/common/SessionState.h"
 
 namespace qovane {
 

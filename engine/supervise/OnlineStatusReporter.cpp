@@ -1,11 +1,11 @@
 #include "engine/supervise/OnlineStatusReporter.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/Dialer.h"
 #include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
-#include "core/ports/Dialer.h"
+#include "engine/common/SessionState.h"
 
 namespace qovane {
 

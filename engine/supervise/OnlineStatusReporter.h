@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/common/ServicePoster.h"
 #include "core/ports/Scheduler.h"
+#include "engine/common/ServicePoster.h"
 
 #include <functional>
 #include <memory>

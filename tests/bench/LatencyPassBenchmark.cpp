@@ -1,11 +1,11 @@
 #include "tests/support/LineTreeRig.h"
 
-#include "protocol/Scramble.h"
+#include "adapters/linux/LinuxEchoService.h"
+#include "adapters/qt/QtScheduler.h"
 #include "engine/lines/LatencyTester.h"
 #include "engine/lines/LineCatalog.h"
 #include "engine/lines/ThreadedLatencyWorkers.h"
-#include "adapters/linux/LinuxEchoService.h"
-#include "adapters/qt/QtScheduler.h"
+#include "protocol/Scramble.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,15 +3,15 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "engine/common/SessionState.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/MachineIdentity.h"
 #include "core/ports/TraditionalConverter.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 #include "engine/signin/PasswordChangeForm.h"
 #include "engine/signin/RegistrationForm.h"
-#include "engine/common/ServiceClient.h"
 #include "engine/signin/TopUpForm.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"

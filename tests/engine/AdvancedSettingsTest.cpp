@@ -2,11 +2,11 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "engine/common/SessionState.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "core/i18n/Localizer.h"
 #include "core/settings/SettingsNames.h"
+#include "engine/common/SessionState.h"
 #include "engine/network/AdvancedSettings.h"
-#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>

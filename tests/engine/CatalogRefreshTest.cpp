@@ -2,18 +2,18 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "engine/common/SessionState.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "core/ports/TraditionalConverter.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/CatalogRefresh.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineBrowserView.h"
 #include "engine/lines/LineCatalog.h"
-#include "core/ports/TraditionalConverter.h"
-#include "adapters/emulated/EmulatedSettingsStore.h"
-#include "tests/doubles/RecordingClipboard.h"
 #include "protocol/AccountDigests.h"
-#include "engine/common/ServiceClient.h"
+#include "tests/doubles/RecordingClipboard.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"
 

@@ -3,9 +3,9 @@
 #include "tests/engine/ConnectionRig.h"
 
 #include "core/text/Base64Text.h"
-#include "protocol/Md5.h"
 #include "engine/dial/GroupLines.h"
 #include "engine/dial/SessionIdentifiers.h"
+#include "protocol/Md5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/support/QtPrinters.h"
 
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "core/ports/RouteTable.h"
 #include "engine/common/SessionState.h"
 #include "engine/network/DnsManager.h"
-#include "core/ports/RouteTable.h"
-#include "adapters/emulated/EmulatedDnsConfig.h"
 
 #include <gtest/gtest.h>
 

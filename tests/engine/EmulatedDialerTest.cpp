@@ -1,8 +1,8 @@
 #include "tests/support/QtPrinters.h"
 
-#include "engine/dial/DialEntryBuilder.h"
 #include "adapters/emulated/EmulatedDialer.h"
 #include "adapters/emulated/EmulatedRouteTable.h"
+#include "engine/dial/DialEntryBuilder.h"
 #include "tests/doubles/VirtualScheduler.h"
 
 #include <gtest/gtest.h>

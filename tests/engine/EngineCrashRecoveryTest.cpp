@@ -2,13 +2,13 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
+#include "adapters/emulated/EmulatedDnsConfig.h"
+#include "adapters/emulated/EmulatedRouteTable.h"
+#include "core/ports/RouteAddress.h"
 #include "engine/common/SessionState.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/NetworkJournal.h"
-#include "core/ports/RouteAddress.h"
 #include "engine/network/RouteEngine.h"
-#include "adapters/emulated/EmulatedDnsConfig.h"
-#include "adapters/emulated/EmulatedRouteTable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "tests/support/VirtualLatencyWorkers.h"
 
 #include "core/i18n/Localizer.h"
-#include "protocol/Scramble.h"
-#include "engine/lines/LatencyTester.h"
 #include "core/ports/EchoService.h"
+#include "engine/lines/LatencyTester.h"
+#include "protocol/Scramble.h"
 #include "tests/doubles/VirtualScheduler.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "tests/support/QtPrinters.h"
 
-#include "core/settings/SettingsNames.h"
 #include "adapters/emulated/EmulatedSecretProtector.h"
 #include "adapters/emulated/EmulatedSettingsStore.h"
+#include "core/settings/SettingsNames.h"
 #include "engine/signin/LoginPreferences.h"
 #include "tests/support/RecordingControlView.h"
 

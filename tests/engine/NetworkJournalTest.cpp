@@ -2,11 +2,11 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "engine/network/JournalFile.h"
-#include "engine/network/NetworkJournal.h"
-#include "core/ports/RouteAddress.h"
 #include "adapters/emulated/EmulatedDnsConfig.h"
 #include "adapters/emulated/EmulatedRouteTable.h"
+#include "core/ports/RouteAddress.h"
+#include "engine/network/JournalFile.h"
+#include "engine/network/NetworkJournal.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "tests/support/RecordingBrowserView.h"
 
 #include "engine/lines/LineBrowser.h"
-#include "tests/doubles/RecordingClipboard.h"
 #include "engine/rotation/IpRotation.h"
+#include "tests/doubles/RecordingClipboard.h"
 
 namespace qovane::testing {
 

@@ -2,8 +2,8 @@
 
 #include "tests/engine/RouteTableUnderTest.h"
 
-#include "engine/common/SessionState.h"
 #include "core/ports/RouteAddress.h"
+#include "engine/common/SessionState.h"
 #include "engine/network/RouteEngine.h"
 
 #include <gtest/gtest.h>

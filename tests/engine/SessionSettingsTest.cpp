@@ -2,13 +2,13 @@
 
 #include "tests/support/FakeConverters.h"
 
-#include "engine/settings/SessionSettings.h"
-#include "engine/common/SessionState.h"
-#include "core/i18n/Localizer.h"
-#include "core/settings/SettingsNames.h"
-#include "core/ports/TraditionalConverter.h"
 #include "adapters/emulated/EmulatedHotkeyService.h"
 #include "adapters/emulated/EmulatedSettingsStore.h"
+#include "core/i18n/Localizer.h"
+#include "core/ports/TraditionalConverter.h"
+#include "core/settings/SettingsNames.h"
+#include "engine/common/SessionState.h"
+#include "engine/settings/SessionSettings.h"
 #include "tests/support/RecordingControlView.h"
 
 #include <gtest/gtest.h>

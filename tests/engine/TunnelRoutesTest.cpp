@@ -1,10 +1,10 @@
 #include "engine/network/TunnelRoutes.h"
-#include "engine/network/Ipv6Guard.h"
-#include "engine/network/NetworkJournal.h"
-#include "core/ports/RouteAddress.h"
 #include "adapters/emulated/EmulatedDnsConfig.h"
 #include "adapters/emulated/EmulatedIpv6Blocker.h"
 #include "adapters/emulated/EmulatedRouteTable.h"
+#include "core/ports/RouteAddress.h"
+#include "engine/network/Ipv6Guard.h"
+#include "engine/network/NetworkJournal.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>

@@ -1,18 +1,18 @@
 #include "tests/support/FixedIdentity.h"
 #include "tests/support/QtPrinters.h"
 
-#include "engine/common/SessionState.h"
+#include "adapters/linux/OpenCcConverter.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
-#include "ui/common/WidgetControlView.h"
 #include "core/ports/MachineIdentity.h"
-#include "adapters/linux/OpenCcConverter.h"
-#include "ui/signin/AccountDialogs.h"
+#include "engine/common/ServiceClient.h"
+#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 #include "engine/signin/PasswordChangeForm.h"
 #include "engine/signin/RegistrationForm.h"
-#include "engine/common/ServiceClient.h"
 #include "engine/signin/TopUpForm.h"
+#include "ui/common/WidgetControlView.h"
+#include "ui/signin/AccountDialogs.h"
 
 #include <QApplication>
 #include <QLabel>

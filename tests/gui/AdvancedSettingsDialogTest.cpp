@@ -1,13 +1,13 @@
 #include "tests/support/QtPrinters.h"
 
-#include "engine/common/SessionState.h"
-#include "core/i18n/Localizer.h"
-#include "core/settings/SettingsNames.h"
-#include "ui/common/WidgetControlView.h"
-#include "engine/network/AdvancedSettings.h"
-#include "ui/network/AdvancedSettingsDialog.h"
 #include "adapters/linux/FileSettingsStore.h"
 #include "adapters/linux/OpenCcConverter.h"
+#include "core/i18n/Localizer.h"
+#include "core/settings/SettingsNames.h"
+#include "engine/common/SessionState.h"
+#include "engine/network/AdvancedSettings.h"
+#include "ui/common/WidgetControlView.h"
+#include "ui/network/AdvancedSettingsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

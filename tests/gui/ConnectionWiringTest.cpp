@@ -2,9 +2,9 @@
 
 #include "tests/engine/ConnectionRig.h"
 
-#include "ui/main/MainWindow.h"
 #include "app/gui/ConnectionWiring.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QLabel>

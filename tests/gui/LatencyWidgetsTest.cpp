@@ -1,18 +1,18 @@
 #include "tests/support/FakeConverters.h"
 #include "tests/support/QtPrinters.h"
 
-#include "ui/main/MainWindow.h"
-#include "engine/common/SessionState.h"
-#include "core/i18n/Localizer.h"
-#include "protocol/Scramble.h"
-#include "ui/common/WidgetControlView.h"
-#include "engine/lines/LineCatalog.h"
-#include "ui/lines/QtLineBrowserView.h"
-#include "engine/lines/SingleLatencyTest.h"
-#include "ui/lines/SingleTestDialog.h"
-#include "engine/lines/ThreadedLatencyWorkers.h"
 #include "adapters/emulated/EmulatedEchoService.h"
 #include "adapters/qt/QtScheduler.h"
+#include "core/i18n/Localizer.h"
+#include "engine/common/SessionState.h"
+#include "engine/lines/LineCatalog.h"
+#include "engine/lines/SingleLatencyTest.h"
+#include "engine/lines/ThreadedLatencyWorkers.h"
+#include "protocol/Scramble.h"
+#include "ui/common/WidgetControlView.h"
+#include "ui/lines/QtLineBrowserView.h"
+#include "ui/lines/SingleTestDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,20 +1,20 @@
 #include "tests/support/QtPrinters.h"
 
-#include "ui/main/MainWindow.h"
-#include "engine/common/SessionState.h"
-#include "core/config/AppConfig.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
+#include "adapters/linux/OpenCcConverter.h"
 #include "app/gui/LineBrowserWiring.h"
+#include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/settings/SettingsNames.h"
-#include "protocol/Scramble.h"
-#include "ui/common/WidgetControlView.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineCatalog.h"
+#include "protocol/Scramble.h"
+#include "tests/doubles/RecordingClipboard.h"
+#include "ui/common/WidgetControlView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/RegionBar.h"
-#include "adapters/emulated/EmulatedSettingsStore.h"
-#include "tests/doubles/RecordingClipboard.h"
-#include "adapters/linux/OpenCcConverter.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "tests/support/QtPrinters.h"
 
-#include "ui/main/MainWindow.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/RegionBar.h"
+#include "ui/main/MainWindow.h"
 
 #include <QTreeWidget>
 

@@ -1,11 +1,11 @@
 #include "ui/signin/LoginWindow.h"
 
-#include "core/i18n/CaptionTable.h"
-#include "ui/common/WidgetControlView.h"
 #include "adapters/linux/OpenCcConverter.h"
+#include "core/i18n/CaptionTable.h"
+#include "tests/support/QtPrinters.h"
+#include "ui/common/WidgetControlView.h"
 #include "ui/signin/NoticeBoard.h"
 #include "ui/signin/QtLoginWindowActions.h"
-#include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
-#include "ui/main/MainWindow.h"
-#include "ui/common/CaptionApplier.h"
-#include "core/i18n/CaptionTable.h"
-#include "ui/common/WidgetControlView.h"
 #include "adapters/linux/OpenCcConverter.h"
+#include "core/i18n/CaptionTable.h"
 #include "tests/support/QtPrinters.h"
+#include "ui/common/CaptionApplier.h"
+#include "ui/common/WidgetControlView.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ui/main/MainWindow.h"
-#include "ui/main/MainWindowShell.h"
+#include "tests/support/QtPrinters.h"
 #include "ui/common/WebPane.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/lines/RegionBar.h"
-#include "tests/support/QtPrinters.h"
+#include "ui/main/MainWindowShell.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "ui/signin/UpdatePrompt.h"
 
 #include "adapters/linux/OpenCcConverter.h"
+#include "tests/support/QtPrinters.h"
 #include "ui/signin/LoginWindow.h"
 #include "ui/signin/QtLoginWindowActions.h"
-#include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "tests/support/QtPrinters.h"
 #include "ui/common/InstantHints.h"
 #include "ui/common/WrappingCheckBox.h"
-#include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QEnterEvent>

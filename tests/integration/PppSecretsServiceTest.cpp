@@ -1,10 +1,10 @@
 #include "tests/support/QtPrinters.h"
 
 #include "core/config/AppConfig.h"
-#include "protocol/Scramble.h"
 #include "core/text/TextTools.h"
-#include "protocol/AccountDigests.h"
 #include "engine/common/ServiceClient.h"
+#include "protocol/AccountDigests.h"
+#include "protocol/Scramble.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "tests/support/QtPrinters.h"
 
-#include "protocol/NetworkCheckRecord.h"
 #include "engine/common/ServiceClient.h"
+#include "protocol/NetworkCheckRecord.h"
 
 #include <QElapsedTimer>
 #include <QStringEncoder>

@@ -2,12 +2,12 @@
 
 #include "core/config/AppConfig.h"
 #include "core/text/Base64Text.h"
-#include "engine/common/HttpText.h"
-#include "protocol/Scramble.h"
 #include "core/text/TextTools.h"
+#include "engine/common/HttpText.h"
+#include "engine/common/ServiceClient.h"
 #include "protocol/AccountDigests.h"
 #include "protocol/NetworkCheckRecord.h"
-#include "engine/common/ServiceClient.h"
+#include "protocol/Scramble.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <QDate>

@@ -1,12 +1,12 @@
 #include "NetworkNamespace.h"
 #include "tests/support/QtPrinters.h"
 
+#include "adapters/linux/NetlinkRouteTable.h"
+#include "adapters/linux/ResolvConfDnsConfig.h"
 #include "engine/common/SessionState.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/NetworkJournal.h"
 #include "engine/network/RouteEngine.h"
-#include "adapters/linux/NetlinkRouteTable.h"
-#include "adapters/linux/ResolvConfDnsConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "tests/support/LineTreeRig.h"
 #include "tests/support/QtPrinters.h"
 
-#include "protocol/Scramble.h"
-#include "engine/lines/LatencyTester.h"
-#include "engine/lines/ThreadedLatencyWorkers.h"
 #include "adapters/linux/LinuxEchoService.h"
 #include "adapters/qt/QtScheduler.h"
+#include "engine/lines/LatencyTester.h"
+#include "engine/lines/ThreadedLatencyWorkers.h"
+#include "protocol/Scramble.h"
 
 #include <QEventLoop>
 

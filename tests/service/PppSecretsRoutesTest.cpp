@@ -2,8 +2,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include "core/text/Base64Text.h"
-#include "protocol/Scramble.h"
 #include "core/text/TextTools.h"
+#include "protocol/Scramble.h"
 #include "server/LineStore.h"
 #include "server/PppSecretsFile.h"
 #include "server/PppSecretsText.h"

@@ -4,12 +4,12 @@
 #include "tests/support/RecordingBrowserView.h"
 #include "tests/support/RecordingControlView.h"
 
-#include "engine/common/SessionState.h"
+#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
+#include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineCatalog.h"
-#include "adapters/emulated/EmulatedSettingsStore.h"
 #include "tests/doubles/RecordingClipboard.h"
 
 namespace qovane::testing {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/lines/LatencyWorkers.h"
 #include "core/ports/Scheduler.h"
+#include "engine/lines/LatencyWorkers.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "adapters/linux/PppDialer.h"
+#include "adapters/linux/LinuxDialServices.h"
 #include "engine/dial/DialEntryBuilder.h"
 #include "tests/doubles/VirtualScheduler.h"
-#include "adapters/linux/LinuxDialServices.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

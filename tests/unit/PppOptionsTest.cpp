@@ -1,6 +1,6 @@
 #include "adapters/linux/PppOptions.h"
-#include "engine/dial/DialEntryBuilder.h"
 #include "adapters/linux/Xl2tpdConfig.h"
+#include "engine/dial/DialEntryBuilder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/settings/SettingsAccessor.h"
-#include "core/settings/SettingsNames.h"
 #include "adapters/emulated/EmulatedSettingsStore.h"
+#include "core/settings/SettingsNames.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ui/main/MainWindow.h"
 
-#include "ui/main/AppIcon.h"
 #include "core/i18n/CaptionTable.h"
 #include "ui/common/InstantHints.h"
 #include "ui/common/WebPane.h"
+#include "ui/main/AppIcon.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "ui/main/MainWindow.h"
 
-#include "ui/main/MainWindowParts.h"
 #include "ui/common/WebPane.h"
 #include "ui/lines/RegionBar.h"
+#include "ui/main/MainWindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/main/MainWindow.h"
 
-#include "ui/main/MainWindowParts.h"
 #include "ui/common/WrappingCheckBox.h"
+#include "ui/main/MainWindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

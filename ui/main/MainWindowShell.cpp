@@ -1,7 +1,7 @@
 #include "ui/main/MainWindowShell.h"
 
-#include "ui/main/MainWindow.h"
 #include "ui/common/WebPane.h"
+#include "ui/main/MainWindow.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "ui/network/AdvancedSettingsDialog.h"
 
-#include "ui/common/WidgetControlView.h"
 #include "engine/network/AdvancedSettings.h"
+#include "ui/common/WidgetControlView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "ui/signin/AccountDialogs.h"
 
-#include "ui/common/WidgetControlView.h"
 #include "engine/signin/PasswordChangeForm.h"
 #include "engine/signin/RegistrationForm.h"
 #include "engine/signin/TopUpForm.h"
+#include "ui/common/WidgetControlView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/signin/QtLoginWindowActions.h"
 
-#include "ui/common/CaptionApplier.h"
 #include "core/i18n/CaptionTable.h"
+#include "ui/common/CaptionApplier.h"
 #include "ui/signin/LoginWindow.h"
 #include "ui/signin/UpdatePrompt.h"
 
