@@ -17,7 +17,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
     : network(makeNetworkAdapters(context.config)), ipv6(*network.ipv6, network.journal.get()),
       routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get(), &ipv6}),
       dns({context.state, *network.routes, *network.dns,
-           [this, &state = context.state] { return dial.dialer->clientAddress(state.rasConnHandle); },
+           [this, &state = context.state] { return dial.dialer->clientAddress(state.dial.handle); },
            network.journal.get()}),
       dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)),
       connection(
@@ -34,7 +34,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
            routes,
            dns,
            [&client = context.client, &state = context.state](ServiceRequest request, const QList<QString>& values) {
-               return client.post(request, state.mainHost, state.languageMode, values);
+               return client.post(request, state.service.mainHost, state.languageMode, values);
            },
            [&tree = context.tree] { return tree.focusedRow(); },
            {}}),

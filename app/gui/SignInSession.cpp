@@ -28,7 +28,7 @@ SignInSession::~SignInSession() = default;
 
 bool SignInSession::exec() {
     window_.exec();
-    return context_.state.loginSucceeded;
+    return context_.state.account.signedIn;
 }
 
 void SignInSession::restorePreferences() {

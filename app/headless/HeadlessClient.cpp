@@ -262,10 +262,10 @@ bool HeadlessClient::applyPanelOptions() {
 }
 
 void HeadlessClient::listLines() {
-    if (!state_.lineCatalog)
+    if (!state_.lines.catalog)
         return;
-    for (const QString& region : state_.lineCatalog->regions()) {
-        for (const LineRecord& record : buildRegionRecords(*state_.lineCatalog, region, config_.protocol.scramble)) {
+    for (const QString& region : state_.lines.catalog->regions()) {
+        for (const LineRecord& record : buildRegionRecords(*state_.lines.catalog, region, config_.protocol.scramble)) {
             out_ << QStringList{QStringLiteral("row: ") + region,
                                 record.name,
                                 record.ip,

@@ -29,30 +29,21 @@ inline bool isOn(const QString& mirror) {
 using LineNodeRef = quint64;
 inline constexpr LineNodeRef noLineNode = 0;
 
-// The process-wide variables through which sign-in, line browser, connection engine, network
-// configuration and supervision talk to each other. One instance lives as long as the main
-// window and is changed on the interface thread only (latencyTestRunning excepted, which the
-// latency workers read).
-//
-// The dial-up connection, its statistics and the entry editor are not kept here: they are the
-// Dialer adapter, which the main window owns and hands to the connection engine.
-struct SessionState {
-    // Interface language: 1 Simplified Chinese, 2 English, 3 Traditional Chinese; 0 until the
-    // sign-in window sets it, which reads as Simplified.
-    int languageMode = 0;
-
-    // Sign-in results.
-    bool loginSucceeded = false;
-    QString accountUserName;
-    QString accountPassword;
-    QString accountInfoText;
+// What signing in established about the account.
+struct SignedInAccount {
+    bool signedIn = false;
+    QString userName;
+    QString password;
+    QString infoText;
     QString userDigest;
     QString passwordDigest;
     QString viewToken;
     QString checkSeedA;
     QString checkSeedB;
+};
 
-    // Service endpoints (host:port) and what the network check announced.
+// Service endpoints (host:port) and what the network check announced.
+struct ServiceAnnouncement {
     QString mainHost;
     QString fallbackHost;
     QString publicIp;
@@ -62,58 +53,91 @@ struct SessionState {
     QString downloadUrl;
     QString updateChoice;
     int versionCheckCount = 0;
-    QString statusReportInterval; // milliseconds, as the service sent it
+    QString statusReportIntervalMs; // as the service sent it
     QString registerUrl;
     QString topUpUrl;
     QString changePasswordUrl;
+};
 
-    // The line list, replaced whole on every download; readers may keep the old one alive.
-    std::shared_ptr<const LineCatalog> lineCatalog;
-    LineNodeRef selectedLineNode = noLineNode;
+// The line list, replaced whole on every download (readers may keep the old one alive), and
+// the rows the user and the rotation are on.
+struct LineSelection {
+    std::shared_ptr<const LineCatalog> catalog;
+    LineNodeRef selectedNode = noLineNode;
     LineNodeRef rotationNode = noLineNode;
+    // The latency workers read it from their threads.
     std::atomic<bool> latencyTestRunning{false};
+};
 
-    // The connection.
-    bool vpnConnected = false;
+// The dial-up session: which line was dialled with which credentials, and since when.
+struct DialSession {
+    bool connected = false;
     bool statusReportOff = true;
-    QDateTime connectStartTime;
-    QString sessionUniqueId;
-    QString dialEntryName;
-    QString dialServerAddress;
-    QString dialUserName;
-    QString dialPassword;
-    QString dialMarknum; // how the dialled line's credentials were obtained
-    quint64 rasConnHandle = 0;
+    QDateTime startTime;
+    QString sessionId;
+    QString entryName;
+    QString serverAddress;
+    QString userName;
+    QString password;
+    QString credentialsSource; // how the dialled line's credentials were obtained
+    quint64 handle = 0;
+};
 
-    // Which route sets are installed in the system route table; for routerlistdefApplied,
-    // that the lockout has taken the default routes away.
-    bool routerlist2Applied = false;
-    bool routerlistdefApplied = false;
-    bool routerlistipApplied = false;
-    bool routerlistdnsApplied = false;
+// Which route sets are installed in the system route table.
+struct InstalledRoutes {
+    bool bypassRouteAdded = false;
+    // The lockout has taken the default routes away.
+    bool defaultRoutesRemoved = false;
+    bool lineRouteAdded = false;
+    bool dnsRoutesAdded = false;
+};
 
-    // DNS: "1" while the local servers are in force, "2" once VPN servers replaced them.
-    QString localDnsState;
-    QString localDnsServers;
-    QString localDnsKind;
+// DNS: state "1" while the local servers are in force, "2" once VPN servers replaced them.
+struct DnsSessionState {
+    QString state;
+    QString localServers;
+    QString localKind;
     QString localAdapterKey;
-    QString dnsPresetIndex;
-    QString dnsPresetValue;
+    QString presetIndex;
+    QString presetServers;
+};
 
-    // Mirrors of the session settings panel ("2" on, "1" off; intervals in seconds).
-    QString autoChangeIpEnabled;
-    QString autoChangeIpInterval;
-    QString cacheCleanEnabled;
-    QString hotkeyEnabled;
+// Mirrors of the session settings panel ("2" on, "1" off, empty before the panel is loaded;
+// intervals in seconds as typed).
+struct PanelMirror {
+    QString autoChangeIp;
+    QString autoChangeIpSeconds;
+    QString cleanBrowserCache;
+    QString hotkey;
     QString hotkeyName;
     int hotkeyId = 0;
-    QString redialEnabled;
-    QString redialInterval;
-    QString lockoutEnabled;
+    QString redial;
+    QString redialSeconds;
+    QString lockout;
     QString minimizeAfterConnect;
+};
+
+// The records through which sign-in, line browser, connection engine, network configuration
+// and supervision share what they established. One instance lives as long as the main window
+// and is changed on the interface thread only (lines.latencyTestRunning excepted).
+//
+// The dial-up connection, its statistics and the entry editor are not kept here: they are the
+// Dialer adapter, which the main window owns and hands to the connection engine.
+struct SessionState {
+    // Interface language: 1 Simplified Chinese, 2 English, 3 Traditional Chinese; 0 until the
+    // sign-in window sets it, which reads as Simplified.
+    int languageMode = 0;
+
+    SignedInAccount account;
+    ServiceAnnouncement service;
+    LineSelection lines;
+    DialSession dial;
+    InstalledRoutes routes;
+    DnsSessionState dns;
+    PanelMirror panel;
 
     // "2" while the one-shot start-up sequence is still due.
-    QString mainShowPending;
+    QString startupPending;
     // The program's folder, with a trailing separator.
     QString appDir;
 };

@@ -48,19 +48,20 @@ void ConnectionEngine::runConnectFlow(Flow flow) {
     if (!context_.panel.checkSettings())
         return;
     context_.panel.saveSettings();
-    if (flow == Flow::User && flag::isOn(state.cacheCleanEnabled)) {
+    if (flow == Flow::User && flag::isOn(state.panel.cleanBrowserCache)) {
         window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"));
         if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
             return;
     }
-    state.rotationNode = state.selectedLineNode = context_.focusedLineNode ? context_.focusedLineNode() : noLineNode;
+    state.lines.rotationNode = state.lines.selectedNode =
+        context_.focusedLineNode ? context_.focusedLineNode() : noLineNode;
     if (window.text(QStringLiteral("IPAddrTxt")).trimmed().isEmpty()) {
         window.setFocus(QStringLiteral("IPAddrTxt"));
         return;
     }
     lockConnectControls();
-    state.vpnConnected = false;
+    state.dial.connected = false;
     preparation_.removeDialEntry();
     if (shutDown_)
         return;
@@ -97,13 +98,13 @@ void ConnectionEngine::runConnectFlow(Flow flow) {
     const DialProtocol protocol =
         (window.isChecked(QStringLiteral("rb_pptp")) && protocolCode == 1) || protocolCode == 2 ? DialProtocol::Pptp
                                                                                                 : DialProtocol::L2tp;
-    const QString checkCode = makeCheckCode({state.checkSeedA, state.checkSeedB}, context_.protocol);
-    state.dialServerAddress = target.host;
-    state.dialMarknum = target.marknum;
+    const QString checkCode = makeCheckCode({state.account.checkSeedA, state.account.checkSeedB}, context_.protocol);
+    state.dial.serverAddress = target.host;
+    state.dial.credentialsSource = target.marknum;
     if (!obtainCredentials(checkCode))
         return;
-    state.dialEntryName = dialEntryNameAt(context_.scheduler.now());
-    state.sessionUniqueId =
+    state.dial.entryName = dialEntryNameAt(context_.scheduler.now());
+    state.dial.sessionId =
         sessionUniqueIdAt(context_.scheduler.now(), [] { return int(QRandomGenerator::global()->bounded(10)); });
     if (!startDial(protocol))
         return;
@@ -116,8 +117,9 @@ bool ConnectionEngine::resolveLine(DialTarget& target) {
     const SessionState& state = context_.state;
     ControlView& window = context_.mainWindow;
     const QString lineName = window.text(QStringLiteral("IPAddrTxt"));
-    const QString value =
-        state.lineCatalog ? state.lineCatalog->lineValue(window.text(QStringLiteral("AreaTxt2")), lineName) : QString();
+    const QString value = state.lines.catalog
+                              ? state.lines.catalog->lineValue(window.text(QStringLiteral("AreaTxt2")), lineName)
+                              : QString();
     const std::optional<LineRecord> line = buildLineRecord(lineName, value, context_.protocol.scramble);
     if (!line) {
         window.showMessage(MessageKind::Notice,
@@ -128,7 +130,7 @@ bool ConnectionEngine::resolveLine(DialTarget& target) {
     if (wholeNumber(line->mode) != 2 || line->modekey.isEmpty())
         target = {line->ip, line->marknum, line->l2tpstatus};
     else
-        target = pickGroupMember(*state.lineCatalog, line->modekey, context_.protocol.scramble, context_.randomIndex);
+        target = pickGroupMember(*state.lines.catalog, line->modekey, context_.protocol.scramble, context_.randomIndex);
     return true;
 }
 
@@ -136,17 +138,18 @@ bool ConnectionEngine::resolveLine(DialTarget& target) {
 // line asks the service, which may issue credentials of its own (and then tracks the session).
 bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
     SessionState& state = context_.state;
-    if (state.dialMarknum == QLatin1String("1") || isRealmMark(state.dialMarknum)) {
-        state.dialUserName = state.dialMarknum == QLatin1String("1")
-                                 ? state.accountUserName
-                                 : QStringLiteral("rarorarur0") + state.dialMarknum + u'\\' + state.accountUserName;
-        state.dialPassword = state.accountPassword;
-        state.statusReportOff = true;
+    if (state.dial.credentialsSource == QLatin1String("1") || isRealmMark(state.dial.credentialsSource)) {
+        state.dial.userName =
+            state.dial.credentialsSource == QLatin1String("1")
+                ? state.account.userName
+                : QStringLiteral("rarorarur0") + state.dial.credentialsSource + u'\\' + state.account.userName;
+        state.dial.password = state.account.password;
+        state.dial.statusReportOff = true;
         return true;
     }
     const QString answer =
         context_.post(ServiceRequest::LineAuthorization,
-                      {state.dialServerAddress, state.accountUserName, state.accountPassword, checkCode});
+                      {state.dial.serverAddress, state.account.userName, state.account.password, checkCode});
     context_.mainWindow.processPendingEvents();
     if (shutDown_)
         return false;
@@ -157,11 +160,11 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
         return false;
     }
     const DialCredentials credentials =
-        readAuthorizationAnswer(answer, state.accountUserName, state.accountPassword, context_.protocol);
-    state.dialUserName = credentials.user;
-    state.dialPassword = credentials.password;
-    state.statusReportOff = credentials.statusReportOff;
-    if (state.dialUserName.isEmpty()) {
+        readAuthorizationAnswer(answer, state.account.userName, state.account.password, context_.protocol);
+    state.dial.userName = credentials.user;
+    state.dial.password = credentials.password;
+    state.dial.statusReportOff = credentials.statusReportOff;
+    if (state.dial.userName.isEmpty()) {
         context_.mainWindow.showMessage(
             MessageKind::Notice,
             context_.localizer.text(QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试."),
@@ -184,12 +187,12 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
     }
 
     Dialer& dialer = context_.dialer;
-    state.rasConnHandle = 0;
+    state.dial.handle = 0;
     quint32 error = entryNotFound;
-    if (const auto credentials = dialer.credentials(state.dialEntryName)) {
-        const DialStart start = dialer.dial(state.dialEntryName, credentials->first, credentials->second);
+    if (const auto credentials = dialer.credentials(state.dial.entryName)) {
+        const DialStart start = dialer.dial(state.dial.entryName, credentials->first, credentials->second);
         error = start.error;
-        state.rasConnHandle = start.handle;
+        state.dial.handle = start.handle;
     }
     if (error != 0) {
         window.setText(QStringLiteral("statuslabel"),
@@ -205,15 +208,15 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
     rast12_->start();
     dialupcheck_->start();
     window.setText(QStringLiteral("datalabel"), QString());
-    state.connectStartTime = context_.scheduler.now();
+    state.dial.startTime = context_.scheduler.now();
     return true;
 }
 
 void ConnectionEngine::armRotation() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.autoChangeIpEnabled) || state.autoChangeIpInterval.isEmpty())
+    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.autoChangeIpInterval);
+    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
     if (seconds <= 29)
         return;
     autochangeline_->setInterval((seconds + 10) * 1000);

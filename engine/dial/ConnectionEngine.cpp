@@ -94,7 +94,7 @@ void ConnectionEngine::shutDown() {
 }
 
 void ConnectionEngine::trayExit() {
-    if (context_.state.vpnConnected)
+    if (context_.state.dial.connected)
         btnDisconnClick();
 }
 
@@ -113,7 +113,7 @@ void ConnectionEngine::restoreIdleControls() {
     window.setEnabled(QStringLiteral("vt1"), true);
     rast12_->stop();
     reporter_.stop();
-    context_.state.vpnConnected = false;
+    context_.state.dial.connected = false;
     for (const char* name : {"IPAddrTxt", "AreaTxt2", "routetype", "sCheckBox1", "btn_conn"})
         window.setEnabled(QLatin1String(name), true);
     window.setEnabled(QStringLiteral("btn_disconn"), false);

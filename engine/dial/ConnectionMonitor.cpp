@@ -27,7 +27,7 @@ bool ConnectionEngine::recordedConnected() const {
 void ConnectionEngine::markConnectedShown() {
     SessionState& state = context_.state;
     ControlView& window = context_.mainWindow;
-    state.vpnConnected = true;
+    state.dial.connected = true;
     window.setEnabled(QStringLiteral("com_game"), false);
     window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
@@ -44,7 +44,7 @@ void ConnectionEngine::markConnectedShown() {
 void ConnectionEngine::markConnected() {
     markConnectedShown();
     // The connection outlives its entry; nothing is left in the phonebook while it is up.
-    context_.dialer.deleteEntry(context_.state.dialEntryName);
+    context_.dialer.deleteEntry(context_.state.dial.entryName);
     autodialstatus_->start();
     dialupcheck_->stop();
     dialupstatus_->stop();
@@ -79,13 +79,13 @@ void ConnectionEngine::dialupstatusTimer() {
 
 void ConnectionEngine::dialupcheckTimer() {
     SessionState& state = context_.state;
-    const bool connected = context_.dialer.connectionStatus(state.rasConnHandle) == DialProgress::Connected;
+    const bool connected = context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected;
     if (connected) {
         // The progress poll keeps running and completes the rest on its next tick.
         markConnectedShown();
         autodialstatus_->start();
     } else {
-        state.vpnConnected = false;
+        state.dial.connected = false;
         context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("不能连接，请更换其它线路再试"),
                QStringLiteral("Unable to connect, please replace the other line retry"));
@@ -95,7 +95,7 @@ void ConnectionEngine::dialupcheckTimer() {
         reporter_.stop();
         endFailedSession();
     }
-    context_.dialer.deleteEntry(state.dialEntryName);
+    context_.dialer.deleteEntry(state.dial.entryName);
     // Stopped before the rotation moves on, so the next line's dial keeps its own deadline. Only
     // a given-up dial moves rotation on; a line that came up late is kept.
     dialupcheck_->stop();
@@ -105,9 +105,9 @@ void ConnectionEngine::dialupcheckTimer() {
 
 void ConnectionEngine::rotationRestart() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.autoChangeIpEnabled) || state.autoChangeIpInterval.isEmpty())
+    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.autoChangeIpInterval);
+    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
     if (seconds < 30 || !autochangeline_->isActive())
         return;
     autochangeline_->stop();
@@ -122,15 +122,15 @@ void ConnectionEngine::timer2Timer() {
     const SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
     const QString balloonText = localizer.text(QStringLiteral("用户名:"), QStringLiteral("UserName:")) +
-                                state.accountUserName + u'\n' +
-                                localizer.text(state.accountInfoText, state.accountInfoText);
+                                state.account.userName + u'\n' +
+                                localizer.text(state.account.infoText, state.account.infoText);
     if (!recordedConnected())
         return;
     ControlView& window = context_.mainWindow;
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
     window.setText(QStringLiteral("StatusBar1_0"),
                    localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
-    if (flag::isOn(state.minimizeAfterConnect))
+    if (flag::isOn(state.panel.minimizeAfterConnect))
         context_.shell.hideToTray();
     const QString caption = window.text(QString());
     context_.shell.setTrayHint(caption);
@@ -144,9 +144,9 @@ void ConnectionEngine::rast12Timer() {
     const SessionState& state = context_.state;
     if (!recordedConnected())
         return;
-    const DialStatistics traffic = context_.dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
+    const DialStatistics traffic = context_.dialer.statistics(state.dial.handle).value_or(DialStatistics{});
     const QString text = trafficText(traffic.bytesSent, traffic.bytesReceived,
-                                     state.connectStartTime.msecsTo(context_.scheduler.now()), context_.localizer);
+                                     state.dial.startTime.msecsTo(context_.scheduler.now()), context_.localizer);
     ControlView& window = context_.mainWindow;
     window.setText(QStringLiteral("StatusBar1_1"), text);
     window.setText(QStringLiteral("datalabel"), text);
@@ -157,10 +157,10 @@ void ConnectionEngine::rast12Timer() {
 void ConnectionEngine::autodialstatusTimer() {
     SessionState& state = context_.state;
     // A connect flow waiting inside this tick's own redial is not a lost connection.
-    if (connecting_ || context_.dialer.connectionStatus(state.rasConnHandle) == DialProgress::Connected)
+    if (connecting_ || context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected)
         return;
     const Localizer& localizer = context_.localizer;
-    state.vpnConnected = false;
+    state.dial.connected = false;
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
     status(QStringLiteral("已断开连接"), QStringLiteral("Disconnected"));
     context_.shell.showBalloon(localizer.text(QStringLiteral("断开提示"), QStringLiteral("Status Info")),
@@ -172,7 +172,7 @@ void ConnectionEngine::autodialstatusTimer() {
     reporter_.stop();
     dialupcheck_->stop();
     endFailedSession();
-    if (flag::isOn(state.redialEnabled))
+    if (flag::isOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
         autodialstatus_->stop();
@@ -184,10 +184,10 @@ void ConnectionEngine::redial() {
         ++redialCount_;
     } catch (const FlowError&) {
     }
-    if (context_.state.redialInterval.isEmpty())
+    if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {
-        autodialstatus_->setInterval(wholeNumber(context_.state.redialInterval) * 1000);
+        autodialstatus_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
     } catch (const FlowError&) {
     }
 }

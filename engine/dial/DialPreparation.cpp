@@ -25,10 +25,10 @@ const QStringList dialServiceNames = {
 
 quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption) {
     const SessionState& state = context_.state;
-    const DialEntry entry = buildDialEntry(state.dialServerAddress, protocol, strongEncryption, state.languageMode);
-    if (const quint32 error = context_.dialer.writeEntry(state.dialEntryName, entry))
+    const DialEntry entry = buildDialEntry(state.dial.serverAddress, protocol, strongEncryption, state.languageMode);
+    if (const quint32 error = context_.dialer.writeEntry(state.dial.entryName, entry))
         return error;
-    return context_.dialer.setCredentials(state.dialEntryName, state.dialUserName, state.dialPassword);
+    return context_.dialer.setCredentials(state.dial.entryName, state.dial.userName, state.dial.password);
 }
 
 void DialPreparation::hangUpAndWait(quint64 handle) {
@@ -46,20 +46,20 @@ void DialPreparation::hangUpAndWait(quint64 handle) {
 void DialPreparation::removeDialEntry() {
     SessionState& state = context_.state;
     Dialer& dialer = context_.dialer;
-    if (state.rasConnHandle != 0) {
-        hangUpAndWait(state.rasConnHandle);
-        state.rasConnHandle = 0;
+    if (state.dial.handle != 0) {
+        hangUpAndWait(state.dial.handle);
+        state.dial.handle = 0;
     }
     // A free name has no entry to remove; an empty name is never free, yet no entry or
     // connection carries it, so nothing of another program's is touched.
-    if (dialer.validateEntryName(state.dialEntryName) == 0)
+    if (dialer.validateEntryName(state.dial.entryName) == 0)
         return;
     const std::vector<ActiveConnection> connections = dialer.connections();
-    if (!connections.empty() && connections.front().entryName == state.dialEntryName)
+    if (!connections.empty() && connections.front().entryName == state.dial.entryName)
         hangUpAndWait(connections.front().handle);
     // The second delete catches an entry the first could not remove while its line was closing.
-    dialer.deleteEntry(state.dialEntryName);
-    dialer.deleteEntry(state.dialEntryName);
+    dialer.deleteEntry(state.dial.entryName);
+    dialer.deleteEntry(state.dial.entryName);
 }
 
 bool DialPreparation::prepareL2tp() {

@@ -13,7 +13,7 @@ void ConnectionEngine::disconnect(Flow flow) {
     const Localizer& localizer = context_.localizer;
     status(QStringLiteral("正在断开"), QStringLiteral("disconnecting...."));
     // Sent before the hang-up, while the connection still carries it.
-    if (!context_.state.statusReportOff)
+    if (!context_.state.dial.statusReportOff)
         sendSessionEndReport();
     restoreIdleControls();
     window.setEnabled(QStringLiteral("com_game"), true);
@@ -36,13 +36,13 @@ void ConnectionEngine::disconnect(Flow flow) {
 void ConnectionEngine::sendSessionEndReport() {
     const SessionState& state = context_.state;
     Dialer& dialer = context_.dialer;
-    if (dialer.connectionStatus(state.rasConnHandle) != DialProgress::Connected)
+    if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
         return;
-    const DialStatistics traffic = dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
+    const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
     context_.post(ServiceRequest::SessionEndReport,
-                  {state.dialServerAddress, state.publicIp, state.sessionUniqueId, state.accountUserName,
+                  {state.dial.serverAddress, state.service.publicIp, state.dial.sessionId, state.account.userName,
                    QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
-                   QString::number(state.connectStartTime.msecsTo(context_.scheduler.now()))});
+                   QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))});
     context_.mainWindow.processPendingEvents();
 }
 

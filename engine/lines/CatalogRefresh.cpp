@@ -11,8 +11,8 @@ namespace qovane {
 
 void refreshCatalog(SessionState& state, const ServiceClient& client, LineBrowser& browser, ControlView& mainWindow,
                     const Localizer& localizer) {
-    const QString answer = client.get(ServiceRequest::LineListRefresh, state.mainHost, state.languageMode,
-                                      {state.viewToken, state.accountUserName});
+    const QString answer = client.get(ServiceRequest::LineListRefresh, state.service.mainHost, state.languageMode,
+                                      {state.account.viewToken, state.account.userName});
     mainWindow.processPendingEvents();
     if (answer.isEmpty()) {
         mainWindow.showMessage(

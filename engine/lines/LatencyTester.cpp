@@ -31,7 +31,7 @@ LatencyTester::LatencyTester(LatencyTesterContext context)
 
 LatencyTester::~LatencyTester() {
     passFinished_ = nullptr;
-    if (context_.state.latencyTestRunning)
+    if (context_.state.lines.latencyTestRunning)
         halt();
     context_.workers.stopProducer();
 }
@@ -61,7 +61,7 @@ void LatencyTester::stopBatchTest() {
 }
 
 void LatencyTester::measureOnce(std::function<void()> finished) {
-    if (context_.state.latencyTestRunning)
+    if (context_.state.lines.latencyTestRunning)
         stopBatchTest();
     passFinished_ = std::move(finished);
     passQueued_ = false;
@@ -69,11 +69,11 @@ void LatencyTester::measureOnce(std::function<void()> finished) {
 }
 
 void LatencyTester::begin(bool onePass) {
-    if (context_.state.latencyTestRunning)
+    if (context_.state.lines.latencyTestRunning)
         halt();
     // The producer's state changes hands only while no producer runs.
     context_.workers.stopProducer();
-    context_.state.latencyTestRunning = true;
+    context_.state.lines.latencyTestRunning = true;
     ++run_;
     onePass_ = onePass;
     passTaken_ = false;
@@ -84,7 +84,7 @@ void LatencyTester::begin(bool onePass) {
 }
 
 void LatencyTester::halt() {
-    context_.state.latencyTestRunning = false;
+    context_.state.lines.latencyTestRunning = false;
     ++run_;
     context_.workers.stopProducer();
     context_.workers.dropQueuedMeasurements();
@@ -139,7 +139,7 @@ std::optional<int> LatencyTester::queueLatencyTests() {
                 return std::nullopt;
         }
     }
-    if (!context_.state.latencyTestRunning)
+    if (!context_.state.lines.latencyTestRunning)
         return std::nullopt;
     waited_ = true;
     return pacingMs;
@@ -178,7 +178,7 @@ void LatencyTester::timer1Timer() {
 }
 
 void LatencyTester::passEnded(quint64 run) {
-    if (run != run_ || !context_.state.latencyTestRunning)
+    if (run != run_ || !context_.state.lines.latencyTestRunning)
         return;
     if (!onePass_) {
         sortTree();
@@ -195,7 +195,7 @@ void LatencyTester::applyResult(LineNodeRef row, quint64 run, std::optional<int>
         if (found != pending_.end() && found->second == run)
             pending_.erase(found);
     }
-    if (run != run_ || !context_.state.latencyTestRunning)
+    if (run != run_ || !context_.state.lines.latencyTestRunning)
         return;
     context_.browser.recordLatency(row, batchDelayText(roundTripMs, context_.localizer), !roundTripMs);
     finishPassIfComplete();

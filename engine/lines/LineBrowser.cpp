@@ -46,7 +46,7 @@ int indexOfIgnoringCase(const QStringList& entries, const QString& text) {
 LineBrowser::LineBrowser(LineBrowserContext context) : context_(context) {}
 
 const LineCatalog* LineBrowser::catalog() const {
-    return context_.state.lineCatalog.get();
+    return context_.state.lines.catalog.get();
 }
 
 const LineRow* LineBrowser::findRow(LineNodeRef id) const {
@@ -55,7 +55,7 @@ const LineRow* LineBrowser::findRow(LineNodeRef id) const {
 }
 
 bool LineBrowser::busy() {
-    if (!context_.state.latencyTestRunning)
+    if (!context_.state.lines.latencyTestRunning)
         return false;
     context_.mainWindow.showMessage(
         MessageKind::Information,
@@ -189,7 +189,7 @@ void LineBrowser::linenamesearchClick() {
         return;
     const LineRow& first = rows_.front();
     context_.view.focusRow(first.id);
-    context_.state.selectedLineNode = first.id;
+    context_.state.lines.selectedNode = first.id;
     window.setCurrentIndex(lineBox, int(window.items(lineBox).indexOf(first.record.name)));
 }
 

@@ -93,7 +93,7 @@ QString LineCatalog::lineValue(const QString& region, const QString& line) const
 }
 
 void loadCatalog(SessionState& state, const QString& text) {
-    state.lineCatalog = LineCatalog::parse(text);
+    state.lines.catalog = LineCatalog::parse(text);
 }
 
 } // namespace qovane

@@ -46,7 +46,7 @@ void SingleLatencyTest::cesuClick() {
         window.setFocus(lineBox);
         return;
     }
-    const LineCatalog* catalog = context_.state.lineCatalog.get();
+    const LineCatalog* catalog = context_.state.lines.catalog.get();
     const QString value = catalog ? catalog->lineValue(window.text(regionList), line) : QString();
     if (value.isEmpty()) {
         window.showMessage(

@@ -101,20 +101,20 @@ void AdvancedSettings::load() {
     SessionState& state = context_.state;
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kSelectDnsIndex);
-        state.dnsPresetIndex = accessor.readText();
-        const DnsChoice* choice = choiceOfIndex(state.dnsPresetIndex);
+        state.dns.presetIndex = accessor.readText();
+        const DnsChoice* choice = choiceOfIndex(state.dns.presetIndex);
         if (!choice)
             return;
         if (choice->kind == DnsKind::Default) {
-            state.dnsPresetValue.clear();
+            state.dns.presetServers.clear();
             return;
         }
         accessor.selectValue(kSelectDnsValue);
-        state.dnsPresetValue = accessor.readText();
+        state.dns.presetServers = accessor.readText();
     });
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kTaskMinCheck);
-        state.minimizeAfterConnect = flag::of(accessor.readBool());
+        state.panel.minimizeAfterConnect = flag::of(accessor.readBool());
     });
 }
 
@@ -127,11 +127,11 @@ void AdvancedSettings::applyTexts(ControlView& dialog) const {
 
 void AdvancedSettings::showState(ControlView& dialog) const {
     const SessionState& state = context_.state;
-    if (const DnsChoice* choice = choiceOfIndex(state.dnsPresetIndex))
+    if (const DnsChoice* choice = choiceOfIndex(state.dns.presetIndex))
         dialog.setChecked(QLatin1String(choice->button), true);
-    dialog.setChecked(kTrayCheckBox, flag::isOn(state.minimizeAfterConnect));
-    dialog.setEnabled(kTrayGroup, !state.vpnConnected);
-    dialog.setEnabled(kTrayCheckBox, !state.vpnConnected);
+    dialog.setChecked(kTrayCheckBox, flag::isOn(state.panel.minimizeAfterConnect));
+    dialog.setEnabled(kTrayGroup, !state.dial.connected);
+    dialog.setEnabled(kTrayCheckBox, !state.dial.connected);
 }
 
 // The hand-typed list is taken as typed: only an empty one is refused.
@@ -146,7 +146,7 @@ bool AdvancedSettings::accept(ControlView& dialog) {
     if (choice) {
         if (choice->kind == DnsKind::Default)
             restoreWhileInForce();
-        context_.state.dnsPresetValue =
+        context_.state.dns.presetServers =
             choice->kind == DnsKind::Custom ? typedServers : QString::fromLatin1(choice->servers);
         saveDnsChoice(QLatin1String(choice->index));
     }
@@ -157,7 +157,7 @@ bool AdvancedSettings::accept(ControlView& dialog) {
 // The new servers wait for the next dial, but going back to the default must not leave the
 // session's servers on the adapter until then.
 void AdvancedSettings::restoreWhileInForce() {
-    if (context_.state.localDnsState != kSessionDnsInForce || !context_.restoreLocalDns)
+    if (context_.state.dns.state != kSessionDnsInForce || !context_.restoreLocalDns)
         return;
     try {
         context_.restoreLocalDns();
@@ -168,19 +168,19 @@ void AdvancedSettings::restoreWhileInForce() {
 
 void AdvancedSettings::saveDnsChoice(const QString& index) {
     SessionState& state = context_.state;
-    state.dnsPresetIndex = index;
+    state.dns.presetIndex = index;
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kSelectDnsIndex);
         accessor.writeText(index);
         accessor.selectValue(kSelectDnsValue);
-        accessor.writeText(state.dnsPresetValue);
+        accessor.writeText(state.dns.presetServers);
     });
 }
 
 // The mirror follows the choice even when it cannot be stored, so this run of the program
 // still behaves as the user asked.
 void AdvancedSettings::saveTrayChoice(bool minimize) {
-    context_.state.minimizeAfterConnect = flag::of(minimize);
+    context_.state.panel.minimizeAfterConnect = flag::of(minimize);
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kTaskMinCheck);
         accessor.writeBool(minimize);

@@ -45,7 +45,7 @@ bool DnsManager::getlocaldns() {
     const QString adapter = adapterWithGateway(gwipdef_);
     if (adapter.isEmpty())
         return true;
-    context_.state.localAdapterKey = adapter;
+    context_.state.dns.localAdapterKey = adapter;
     readLocalServers();
     return true;
 }
@@ -54,27 +54,28 @@ bool DnsManager::getlocaldns() {
 // without any servers.
 void DnsManager::readLocalServers() {
     SessionState& state = context_.state;
-    const auto byHand = context_.dns.nameServer(state.localAdapterKey);
+    const auto byHand = context_.dns.nameServer(state.dns.localAdapterKey);
     if (!byHand)
         return;
-    state.localDnsServers = *byHand;
-    state.localDnsKind = kindByHand;
-    if (!state.localDnsServers.isEmpty())
+    state.dns.localServers = *byHand;
+    state.dns.localKind = kindByHand;
+    if (!state.dns.localServers.isEmpty())
         return;
-    const auto fromDhcp = context_.dns.dhcpNameServer(state.localAdapterKey);
+    const auto fromDhcp = context_.dns.dhcpNameServer(state.dns.localAdapterKey);
     if (!fromDhcp)
         return;
-    state.localDnsServers = *fromDhcp;
-    state.localDnsKind = kindFromDhcp;
+    state.dns.localServers = *fromDhcp;
+    state.dns.localKind = kindFromDhcp;
 }
 
 bool DnsManager::setlocaldns(const QString& dnsipgroup) {
     if (dnsipgroup.isEmpty())
         return true;
     // Without a local adapter the key would name the interfaces key itself; never write there.
-    if (!context_.state.localAdapterKey.isEmpty() && !writeNameServer(context_.state.localAdapterKey, dnsipgroup))
+    if (!context_.state.dns.localAdapterKey.isEmpty() &&
+        !writeNameServer(context_.state.dns.localAdapterKey, dnsipgroup))
         return false;
-    context_.state.localDnsState = written;
+    context_.state.dns.state = written;
     return true;
 }
 
@@ -85,25 +86,25 @@ bool DnsManager::setvpndns(const QString& dnsipgroup) {
     const QString adapter = adapterWithAddress(clientAddress);
     if (!adapter.isEmpty() && !writeNameServer(adapter, dnsipgroup))
         return false;
-    context_.state.localDnsState = written;
+    context_.state.dns.state = written;
     return true;
 }
 
 bool DnsManager::applySessionDns() {
     const SessionState& state = context_.state;
-    if (state.localDnsState != localInForce || state.dnsPresetValue.isEmpty())
+    if (state.dns.state != localInForce || state.dns.presetServers.isEmpty())
         return true;
-    return setlocaldns(state.dnsPresetValue) && setvpndns(state.dnsPresetValue);
+    return setlocaldns(state.dns.presetServers) && setvpndns(state.dns.presetServers);
 }
 
 bool DnsManager::restoreLocalDns() {
     SessionState& state = context_.state;
-    if (state.localDnsState != written)
+    if (state.dns.state != written)
         return true;
-    const QString servers = state.localDnsKind == kindByHand ? state.localDnsServers : QString(clearText);
+    const QString servers = state.dns.localKind == kindByHand ? state.dns.localServers : QString(clearText);
     if (!setlocaldns(servers))
         return false;
-    state.localDnsState = localInForce;
+    state.dns.state = localInForce;
     // The VPN adapter's entry goes too: its connection is over whenever the local servers come
     // back, and where all adapters share one resolver its "earlier" value is the session's own.
     if (context_.journal)

@@ -41,7 +41,7 @@ void Lockout::buildLineHostRoute(const QString& address) {
 void Lockout::buildDnsHostRoutes() {
     RouteLists& lists = engine_.lists();
     lists.routerlistdns.clearDestinations();
-    const QString& servers = engine_.context().state.localDnsServers;
+    const QString& servers = engine_.context().state.dns.localServers;
     if (!servers.isEmpty()) {
         const QStringList parts = splitText(servers, QStringLiteral(","), 5);
         firstDnsServer_ = parts.at(0);
@@ -53,49 +53,49 @@ void Lockout::buildDnsHostRoutes() {
 
 void Lockout::engageLockout(const QString& lineAddress) {
     SessionState& state = engine_.context().state;
-    if (!state.routerlistdefApplied) {
+    if (!state.routes.defaultRoutesRemoved) {
         if (buildDefaultRoute())
             engine_.deleteRoutes(RouteEngine::DeleteList::routerlistdef);
-        state.routerlistdefApplied = true;
+        state.routes.defaultRoutesRemoved = true;
         // Without this, IPv6 would still reach the internet with the default routes gone.
         if (Ipv6Guard* ipv6 = engine_.context().ipv6)
             ipv6->hold(Ipv6Guard::Reason::lockout);
     }
-    if (!state.routerlistdnsApplied) {
+    if (!state.routes.dnsRoutesAdded) {
         buildDnsHostRoutes();
         engine_.addRoutes(RouteEngine::AddList::routerlistdns);
-        state.routerlistdnsApplied = true;
+        state.routes.dnsRoutesAdded = true;
     }
-    if (!state.routerlistipApplied) {
+    if (!state.routes.lineRouteAdded) {
         QString address; // stays empty when the name cannot be resolved
         if (const HostResolver& resolve = engine_.context().resolveHost)
             resolve(lineAddress, address);
         buildLineHostRoute(address);
         engine_.addRoutes(RouteEngine::AddList::routerlistip);
-        state.routerlistipApplied = true;
+        state.routes.lineRouteAdded = true;
     }
 }
 
 void Lockout::releaseLockout() {
     SessionState& state = engine_.context().state;
     restoreDefaultRoutes();
-    if (state.routerlistdnsApplied) {
+    if (state.routes.dnsRoutesAdded) {
         engine_.deleteRoutes(RouteEngine::DeleteList::routerlistdns);
-        state.routerlistdnsApplied = false;
+        state.routes.dnsRoutesAdded = false;
     }
-    if (state.routerlistipApplied) {
+    if (state.routes.lineRouteAdded) {
         engine_.deleteRoutes(RouteEngine::DeleteList::routerlistip);
-        state.routerlistipApplied = false;
+        state.routes.lineRouteAdded = false;
     }
 }
 
 void Lockout::restoreDefaultRoutes() {
     SessionState& state = engine_.context().state;
-    if (!state.routerlistdefApplied)
+    if (!state.routes.defaultRoutesRemoved)
         return;
     buildDefaultRestoreRoute();
     engine_.addRoutes(RouteEngine::AddList::routerlistdef2);
-    state.routerlistdefApplied = false;
+    state.routes.defaultRoutesRemoved = false;
     if (Ipv6Guard* ipv6 = engine_.context().ipv6)
         ipv6->release(Ipv6Guard::Reason::lockout);
 }

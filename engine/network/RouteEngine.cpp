@@ -44,7 +44,7 @@ bool RouteEngine::buildBypassRoute() {
     const auto gateway = findLocalGateway();
     if (!gateway)
         return false;
-    lists_.routerlist2.set(0, {context_.state.bypassHostIp, hostMask, *gateway});
+    lists_.routerlist2.set(0, {context_.state.service.bypassHostIp, hostMask, *gateway});
     lists_.routergwdef = *gateway;
     lists_.ifindexdef = noArpInterface;
     lists_.ifindexdef = findArpInterface(lists_.routergwdef);
@@ -95,37 +95,37 @@ void RouteEngine::deleteRoutes(DeleteList list) {
 void RouteEngine::preparePreDialRoutes(const QString& lineAddress) {
     SessionState& state = context_.state;
     const int routeType = context_.routeTypeIndex ? context_.routeTypeIndex() : 0;
-    if (!state.routerlist2Applied && routeType == 0 && buildBypassRoute()) {
+    if (!state.routes.bypassRouteAdded && routeType == 0 && buildBypassRoute()) {
         addRoutes(AddList::routerlist2);
-        state.routerlist2Applied = true;
+        state.routes.bypassRouteAdded = true;
     }
-    if (state.lockoutEnabled == flag::on)
+    if (state.panel.lockout == flag::on)
         lockout_.engageLockout(lineAddress);
-    else if (state.lockoutEnabled == flag::off)
+    else if (state.panel.lockout == flag::off)
         lockout_.releaseLockout();
 }
 
 void RouteEngine::removeSessionRoutes() {
     SessionState& state = context_.state;
-    if (state.routerlistipApplied) {
+    if (state.routes.lineRouteAdded) {
         deleteRoutes(DeleteList::routerlistip);
-        state.routerlistipApplied = false;
+        state.routes.lineRouteAdded = false;
     }
-    if (state.routerlistdnsApplied) {
+    if (state.routes.dnsRoutesAdded) {
         deleteRoutes(DeleteList::routerlistdns);
-        state.routerlistdnsApplied = false;
+        state.routes.dnsRoutesAdded = false;
     }
 }
 
 void RouteEngine::removeRoutesAtExit() {
     const SessionState& state = context_.state;
-    if (state.routerlist2Applied)
+    if (state.routes.bypassRouteAdded)
         deleteRoutes(DeleteList::routerlist2);
-    if (state.routerlistipApplied)
+    if (state.routes.lineRouteAdded)
         deleteRoutes(DeleteList::routerlistip);
-    if (state.routerlistdnsApplied)
+    if (state.routes.dnsRoutesAdded)
         deleteRoutes(DeleteList::routerlistdns);
-    if (state.routerlistdefApplied)
+    if (state.routes.defaultRoutesRemoved)
         lockout_.restoreDefaultRoutes();
 }
 

@@ -25,7 +25,7 @@ void IpRotation::announceChange() {
 }
 
 bool IpRotation::cleanBrowsers() {
-    if (!flag::isOn(context_.state.cacheCleanEnabled))
+    if (!flag::isOn(context_.state.panel.cleanBrowserCache))
         return true;
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
     context_.mainWindow.setText(QStringLiteral("statuslabel"),
@@ -35,7 +35,7 @@ bool IpRotation::cleanBrowsers() {
 }
 
 void IpRotation::autochangelineTimer() {
-    if (!flag::isOn(context_.state.autoChangeIpEnabled))
+    if (!flag::isOn(context_.state.panel.autoChangeIp))
         return;
     announceChange();
     context_.connection.btnDisconn2Click();
@@ -54,12 +54,12 @@ void IpRotation::onechangelineClick() {
         return;
     }
     SessionState& state = context_.state;
-    if (flag::isOn(state.hotkeyEnabled)) {
+    if (flag::isOn(state.panel.hotkey)) {
         announceChange();
         if (!cleanBrowsers())
             return;
         context_.mainWindow.setFocus(QStringLiteral("vt1"));
-        state.rotationNode = state.selectedLineNode = context_.tree.focusedRow();
+        state.lines.rotationNode = state.lines.selectedNode = context_.tree.focusedRow();
         context_.connection.btnDisconn2Click();
         chooseNextLine();
         dialChosenLine();
@@ -78,12 +78,12 @@ void IpRotation::chooseNextLine() {
     if (rows.size() < 2)
         return;
     SessionState& state = context_.state;
-    const auto current =
-        std::find_if(rows.begin(), rows.end(), [&state](const LineRow& row) { return row.id == state.rotationNode; });
+    const auto current = std::find_if(rows.begin(), rows.end(),
+                                      [&state](const LineRow& row) { return row.id == state.lines.rotationNode; });
     const LineRow& next =
         current == rows.end() || std::next(current) == rows.end() ? rows.front() : *std::next(current);
     context_.tree.focusRow(next.id);
-    state.rotationNode = state.selectedLineNode = next.id;
+    state.lines.rotationNode = state.lines.selectedNode = next.id;
     ControlView& window = context_.mainWindow;
     window.setCurrentIndex(QStringLiteral("IPAddrTxt"),
                            int(window.items(QStringLiteral("IPAddrTxt")).indexOf(next.record.name)));

@@ -19,7 +19,7 @@
 namespace qovane {
 
 bool MainLifecycle::closeRequest() {
-    if (context_.state.vpnConnected) {
+    if (context_.state.dial.connected) {
         const bool close = context_.mainWindow.askYesNo(
             context_.localizer.text(QStringLiteral("VPN正在连接,关闭将断开VPN连接,您确定要关闭吗"),
                                     QStringLiteral("Network is connected, are you sure you want to close it?")));
@@ -34,12 +34,12 @@ bool MainLifecycle::closeRequest() {
 void MainLifecycle::exitPath() {
     if (context_.connection)
         context_.connection->shutDown();
-    if (context_.state.loginSucceeded) {
+    if (context_.state.account.signedIn) {
         saveLineSelection();
         context_.panel.saveSettings();
     }
-    context_.hotkeys.unregisterHotkey(context_.state.hotkeyId);
-    context_.state.latencyTestRunning = false;
+    context_.hotkeys.unregisterHotkey(context_.state.panel.hotkeyId);
+    context_.state.lines.latencyTestRunning = false;
     context_.routes.removeRoutesAtExit();
     context_.dns.restoreLocalDns();
     // The exit gives the default route back only through the local gateway, as it always has;

@@ -32,14 +32,14 @@ StartupSequence::StartupSequence(StartupContext context)
 StartupSequence::~StartupSequence() = default;
 
 void StartupSequence::formShow() {
-    if (!context_.state.mainShowPending.isEmpty())
+    if (!context_.state.startupPending.isEmpty())
         return;
-    context_.state.mainShowPending = flag::on;
+    context_.state.startupPending = flag::on;
     mainshow_->start();
 }
 
 void StartupSequence::mainshowTimer() {
-    if (context_.state.mainShowPending == flag::on) {
+    if (context_.state.startupPending == flag::on) {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
@@ -50,7 +50,7 @@ void StartupSequence::mainshowTimer() {
         guarded([this] { context_.panel.loadSettings(); });
         guarded([this] { showPages(); });
     }
-    context_.state.mainShowPending = flag::off;
+    context_.state.startupPending = flag::off;
     mainshow_->stop();
     if (finished)
         finished();
@@ -63,9 +63,10 @@ void StartupSequence::restoreLineSelection() {
 
 void StartupSequence::makeCheckSeeds() {
     SessionState& state = context_.state;
-    const CheckSeeds seeds = qovane::makeCheckSeeds(state.userDigest, state.passwordDigest, context_.config.protocol);
-    state.checkSeedA = seeds.seedA;
-    state.checkSeedB = seeds.seedB;
+    const CheckSeeds seeds =
+        qovane::makeCheckSeeds(state.account.userDigest, state.account.passwordDigest, context_.config.protocol);
+    state.account.checkSeedA = seeds.seedA;
+    state.account.checkSeedB = seeds.seedB;
 }
 
 void StartupSequence::showLineLabel() {
@@ -77,11 +78,11 @@ void StartupSequence::showLineLabel() {
 // Without a readable route table the local DNS state stays unset, so no session touches DNS.
 void StartupSequence::readLocalDns() {
     if (context_.dns.getlocaldns())
-        context_.state.localDnsState = QStringLiteral("1"); // the local servers are in force
+        context_.state.dns.state = QStringLiteral("1"); // the local servers are in force
 }
 
 void StartupSequence::showPages() {
-    const QString base = QLatin1String("http://") + context_.state.mainHost + QLatin1String("/qvclient61032/");
+    const QString base = QLatin1String("http://") + context_.state.service.mainHost + QLatin1String("/qvclient61032/");
     context_.shell.navigate(QStringLiteral("web1"), base + QLatin1String("maintop.htm"));
     context_.shell.navigate(QStringLiteral("web2"), base + QLatin1String("news.htm"));
 }

@@ -161,13 +161,13 @@ void SessionSettings::guarded(void (SessionSettings::*group)(SettingsAccessor&))
 void SessionSettings::loadDnsPreset(SettingsAccessor& accessor) {
     SessionState& state = context_.state;
     accessor.selectValue(kSelectDnsIndex);
-    state.dnsPresetIndex = accessor.readText();
-    if (state.dnsPresetIndex.isEmpty() || state.dnsPresetIndex == QLatin1String("1")) {
-        state.dnsPresetValue.clear();
+    state.dns.presetIndex = accessor.readText();
+    if (state.dns.presetIndex.isEmpty() || state.dns.presetIndex == QLatin1String("1")) {
+        state.dns.presetServers.clear();
         return;
     }
     accessor.selectValue(kSelectDnsValue);
-    state.dnsPresetValue = accessor.readText();
+    state.dns.presetServers = accessor.readText();
 }
 
 void SessionSettings::loadAutoChangeIp(SettingsAccessor& accessor) {
@@ -231,9 +231,9 @@ void SessionSettings::saveLockout(SettingsAccessor& accessor) {
 // A switched-off feature keeps its last interval mirror; readers look at the flag first.
 void SessionSettings::mirrorAutoChangeIp() {
     const bool on = context_.mainWindow.isChecked(kAclCheckBox);
-    context_.state.autoChangeIpEnabled = flag::of(on);
+    context_.state.panel.autoChangeIp = flag::of(on);
     if (on)
-        context_.state.autoChangeIpInterval = context_.mainWindow.text(kAclTimeEdit);
+        context_.state.panel.autoChangeIpSeconds = context_.mainWindow.text(kAclTimeEdit);
 }
 
 // A key another program holds is told in the status line, so the user can choose another one
@@ -242,17 +242,17 @@ void SessionSettings::mirrorAutoChangeIp() {
 void SessionSettings::mirrorHotkey(const QString& keyName) {
     SessionState& state = context_.state;
     if (!context_.mainWindow.isChecked(kHotkeyCheckBox)) {
-        state.hotkeyEnabled = flag::off;
-        if (state.hotkeyId != 0)
-            context_.hotkeys.unregisterHotkey(state.hotkeyId);
+        state.panel.hotkey = flag::off;
+        if (state.panel.hotkeyId != 0)
+            context_.hotkeys.unregisterHotkey(state.panel.hotkeyId);
         return;
     }
-    state.hotkeyEnabled = flag::on;
-    state.hotkeyName = keyName;
+    state.panel.hotkey = flag::on;
+    state.panel.hotkeyName = keyName;
     if (!isHotkeyName(keyName))
         return;
-    state.hotkeyId = kHotkeyId;
-    if (context_.hotkeys.registerHotkey(state.hotkeyId, keyName))
+    state.panel.hotkeyId = kHotkeyId;
+    if (context_.hotkeys.registerHotkey(state.panel.hotkeyId, keyName))
         return;
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
     context_.mainWindow.setText(
@@ -264,18 +264,18 @@ void SessionSettings::mirrorHotkey(const QString& keyName) {
 }
 
 void SessionSettings::mirrorCacheClean() {
-    context_.state.cacheCleanEnabled = flag::of(context_.mainWindow.isChecked(kCacheCleanCheckBox));
+    context_.state.panel.cleanBrowserCache = flag::of(context_.mainWindow.isChecked(kCacheCleanCheckBox));
 }
 
 void SessionSettings::mirrorRedial() {
     const bool on = context_.mainWindow.isChecked(kRedialCheckBox);
-    context_.state.redialEnabled = flag::of(on);
+    context_.state.panel.redial = flag::of(on);
     if (on)
-        context_.state.redialInterval = context_.mainWindow.text(kRedialTimeEdit);
+        context_.state.panel.redialSeconds = context_.mainWindow.text(kRedialTimeEdit);
 }
 
 void SessionSettings::mirrorLockout() {
-    context_.state.lockoutEnabled = flag::of(context_.mainWindow.isChecked(kLockoutCheckBox));
+    context_.state.panel.lockout = flag::of(context_.mainWindow.isChecked(kLockoutCheckBox));
 }
 
 } // namespace qovane

@@ -62,9 +62,9 @@ LoginOutcome LoginFlow::runSignIn() {
     const QString userName = trimBlanks(window.text(userField));
     const QString password = trimBlanks(window.text(passwordField));
     const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
-    context_.state.userDigest = digests.userDigest;
-    context_.state.passwordDigest = digests.passwordDigest;
-    context_.state.viewToken = digests.viewToken;
+    context_.state.account.userDigest = digests.userDigest;
+    context_.state.account.passwordDigest = digests.passwordDigest;
+    context_.state.account.viewToken = digests.viewToken;
 
     window.setTextColor(statusLine, TextColor::Red);
     window.setText(statusLine, context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
@@ -111,8 +111,8 @@ bool LoginFlow::runNetworkCheck() {
     QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), state.languageMode);
     if (!answer.isEmpty()) {
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-        state.mainHost = record.otherHost;
-        state.fallbackHost = config.system.hostPort();
+        state.service.mainHost = record.otherHost;
+        state.service.fallbackHost = config.system.hostPort();
         takeNetworkCheck(record);
         return true;
     }
@@ -124,30 +124,30 @@ bool LoginFlow::runNetworkCheck() {
         return false;
     }
     const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-    state.mainHost = config.system.hostPort();
-    state.fallbackHost = record.otherHost;
+    state.service.mainHost = config.system.hostPort();
+    state.service.fallbackHost = record.otherHost;
     takeNetworkCheck(record);
     return true;
 }
 
 void LoginFlow::takeNetworkCheck(const NetworkCheckRecord& record) {
     SessionState& state = context_.state;
-    state.publicIp = record.publicIp;
-    state.bypassHostIp = record.bypassHostIp;
-    state.latestVersion = record.latestVersion;
-    state.updateMode = record.updateMode;
-    state.statusReportInterval = record.statusReportInterval;
-    state.downloadUrl = record.downloadUrl;
+    state.service.publicIp = record.publicIp;
+    state.service.bypassHostIp = record.bypassHostIp;
+    state.service.latestVersion = record.latestVersion;
+    state.service.updateMode = record.updateMode;
+    state.service.statusReportIntervalMs = record.statusReportInterval;
+    state.service.downloadUrl = record.downloadUrl;
 }
 
 bool LoginFlow::updateEndsSignIn() {
     SessionState& state = context_.state;
-    if (state.latestVersion != updateTriggerVersion)
+    if (state.service.latestVersion != updateTriggerVersion)
         return false;
     context_.reminder.start();
-    if (state.updateMode == QLatin1String("3")) {
+    if (state.service.updateMode == QLatin1String("3")) {
         context_.actions.closeSignIn(false);
-        openWebAddress(context_.urls, state.downloadUrl, context_.mainWindow, context_.localizer);
+        openWebAddress(context_.urls, state.service.downloadUrl, context_.mainWindow, context_.localizer);
         return true;
     }
     context_.loginWindow.setText(
@@ -156,10 +156,10 @@ bool LoginFlow::updateEndsSignIn() {
                                                            "be available, we strongly recommend that you download the "
                                                            "latest version")));
     if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
-        openWebAddress(context_.urls, state.downloadUrl, context_.loginWindow, context_.localizer);
-        state.updateChoice = QStringLiteral("2");
+        openWebAddress(context_.urls, state.service.downloadUrl, context_.loginWindow, context_.localizer);
+        state.service.updateChoice = QStringLiteral("2");
     }
-    if (state.updateChoice != QLatin1String("2"))
+    if (state.service.updateChoice != QLatin1String("2"))
         return false;
     context_.actions.closeSignIn(false);
     return true;
@@ -168,14 +168,14 @@ bool LoginFlow::updateEndsSignIn() {
 // One retry on the fallback endpoint; once that one answers it serves the rest of the session.
 QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
     SessionState& state = context_.state;
-    const QString answer =
-        context_.client.post(ServiceRequest::AccountCheck, state.mainHost, state.languageMode, {userName, password});
+    const QString answer = context_.client.post(ServiceRequest::AccountCheck, state.service.mainHost,
+                                                state.languageMode, {userName, password});
     if (!answer.isEmpty())
         return answer;
-    const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.fallbackHost, state.languageMode,
-                                               {userName, password});
+    const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.service.fallbackHost,
+                                               state.languageMode, {userName, password});
     if (!retry.isEmpty())
-        state.mainHost = state.fallbackHost;
+        state.service.mainHost = state.service.fallbackHost;
     return retry;
 }
 
@@ -211,13 +211,13 @@ void LoginFlow::refuse(const QString& simplified, const QString& english) {
 void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
     SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
-    state.loginSucceeded = true;
-    state.changePasswordUrl = accountScript(state.mainHost, QStringLiteral("mypass_saveqv61032.php"));
-    state.registerUrl = accountScript(state.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
-    state.topUpUrl = accountScript(state.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
-    state.accountUserName = userName;
-    state.accountPassword = password;
-    state.accountInfoText = answer;
+    state.account.signedIn = true;
+    state.service.changePasswordUrl = accountScript(state.service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
+    state.service.registerUrl = accountScript(state.service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
+    state.service.topUpUrl = accountScript(state.service.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
+    state.account.userName = userName;
+    state.account.password = password;
+    state.account.infoText = answer;
 
     ControlView& main = context_.mainWindow;
     main.setText(QStringLiteral("userlabel"), localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
@@ -225,11 +225,11 @@ void LoginFlow::completeSignIn(const QString& userName, const QString& password,
     main.setText(QStringLiteral("statuslabel"),
                  localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")));
     main.setText(QStringLiteral("localiplabel"),
-                 localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) + state.publicIp);
+                 localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) + state.service.publicIp);
 
     saveSignInPreferences();
-    context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.mainHost, state.languageMode,
-                                              {state.viewToken, state.accountUserName}));
+    context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.service.mainHost, state.languageMode,
+                                              {state.account.viewToken, state.account.userName}));
     main.setCurrentIndex(QStringLiteral("routetype"), 0);
     context_.actions.closeSignIn(true);
 }

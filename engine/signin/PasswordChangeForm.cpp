@@ -57,8 +57,9 @@ bool PasswordChangeForm::submit(ControlView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::PasswordChange,
-                                           context_.session.changePasswordUrl, trimmedValues(dialog, texts().fields));
+    const QString answer =
+        sendAccountForm(dialog, context_, ServiceRequest::PasswordChange, context_.session.service.changePasswordUrl,
+                        trimmedValues(dialog, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

@@ -60,7 +60,7 @@ void RegistrationForm::applyTexts(ControlView& dialog) const {
 }
 
 std::optional<Refusal> RegistrationForm::check(const ControlView& dialog) const {
-    if (context_.session.vpnConnected)
+    if (context_.session.dial.connected)
         return Refusal{{u"请您断开连接后进行操作", u"Please disconnect before you operate"}, QString()};
     if (auto refusal = checkUserName(dialog))
         return refusal;
@@ -89,8 +89,8 @@ bool RegistrationForm::submit(ControlView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration, context_.session.registerUrl,
-                                           postedValues(dialog));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration,
+                                           context_.session.service.registerUrl, postedValues(dialog));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

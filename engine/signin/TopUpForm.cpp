@@ -67,7 +67,7 @@ bool TopUpForm::submit(ControlView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.session.topUpUrl,
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.session.service.topUpUrl,
                                            trimmedValues(dialog, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }

@@ -15,7 +15,7 @@ VersionReminder::VersionReminder(SessionState& state, Scheduler& scheduler, Shel
 VersionReminder::~VersionReminder() = default;
 
 void VersionReminder::start() {
-    state_.versionCheckCount = 0;
+    state_.service.versionCheckCount = 0;
     vercheck_->start();
 }
 
@@ -24,17 +24,17 @@ bool VersionReminder::isRunning() const {
 }
 
 void VersionReminder::vercheckTimer() {
-    if (state_.versionCheckCount > 1) {
+    if (state_.service.versionCheckCount > 1) {
         vercheck_->stop();
         return;
     }
-    if (state_.latestVersion == updateTriggerVersion) {
+    if (state_.service.latestVersion == updateTriggerVersion) {
         const QString english = QStringLiteral("There have been updated version, the old version may not be available, "
                                                "we strongly recommend that you download the latest version");
         shell_.showBalloon(localizer_.text(QStringLiteral("更新提示"), QStringLiteral("Update Info")),
                            localizer_.text(QStringLiteral("已经有更新版本，强烈建议您下载最新版本"), english), 10000);
     }
-    ++state_.versionCheckCount;
+    ++state_.service.versionCheckCount;
 }
 
 } // namespace qovane

@@ -18,11 +18,11 @@ OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : contex
 }
 
 void OnlineStatusReporter::start() {
-    if (context_.state.statusReportOff) {
+    if (context_.state.dial.statusReportOff) {
         statuscheck_->stop();
         return;
     }
-    statuscheck_->setInterval(wholeNumber(context_.state.statusReportInterval));
+    statuscheck_->setInterval(wholeNumber(context_.state.service.statusReportIntervalMs));
     statuscheck1_->start();
     statuscheck_->start();
 }
@@ -51,15 +51,15 @@ void OnlineStatusReporter::statuscheck2Timer() {
 bool OnlineStatusReporter::reportOnlineStatus() {
     SessionState& state = context_.state;
     Dialer& dialer = context_.dialer;
-    if (dialer.connectionStatus(state.rasConnHandle) != DialProgress::Connected)
+    if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
         return true;
 
-    const DialStatistics traffic = dialer.statistics(state.rasConnHandle).value_or(DialStatistics{});
-    const qint64 onlineMs = state.connectStartTime.msecsTo(context_.scheduler.now());
+    const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
+    const qint64 onlineMs = state.dial.startTime.msecsTo(context_.scheduler.now());
     const QString answer =
         context_.post(ServiceRequest::OnlineStatusReport,
-                      {state.dialServerAddress, state.publicIp, dialer.clientAddress(state.rasConnHandle),
-                       state.sessionUniqueId, state.accountUserName, QString::number(traffic.bytesSent),
+                      {state.dial.serverAddress, state.service.publicIp, dialer.clientAddress(state.dial.handle),
+                       state.dial.sessionId, state.account.userName, QString::number(traffic.bytesSent),
                        QString::number(traffic.bytesReceived), QString::number(onlineMs)});
     context_.mainWindow.processPendingEvents();
     if (answer.isEmpty())

@@ -275,7 +275,7 @@ TEST_F(AccountFormsTest, RefusalsShowTheirMessageFocusTheirFieldAndSendNothing) 
 }
 
 TEST_F(AccountFormsTest, RegistrationWhileConnectedOnlyAsksToDisconnect) {
-    harness.session.vpnConnected = true;
+    harness.session.dial.connected = true;
     for (const auto& [mode, expected] : {std::pair{language::simplifiedChinese, "请您断开连接后进行操作"},
                                          std::pair{language::english, "Please disconnect before you operate"}}) {
         harness.languageMode = mode;
@@ -291,7 +291,7 @@ TEST_F(AccountFormsTest, RegistrationWhileConnectedOnlyAsksToDisconnect) {
 }
 
 TEST_F(AccountFormsTest, TopUpAndPasswordChangeDoNotCareAboutTheConnection) {
-    harness.session.vpnConnected = true;
+    harness.session.dial.connected = true;
     for (Form form : {Form::TopUp, Form::PasswordChange}) {
         RecordingControlView dialog = dialogWith(validFields(form));
         EXPECT_TRUE(harness.submit(form, dialog)) << formName(form);
@@ -379,13 +379,13 @@ TEST_F(AccountFormsTest, PostsTrimmedValuesInCatalogueOrderAndRepaintsOnce) {
 TEST_F(AccountFormsTest, PostsToTheSessionAddressWhenThereIsOneElseToTheAccountEndpoint) {
     struct Row {
         Form form;
-        QString SessionState::*url;
+        QString ServiceAnnouncement::*url;
         const char* path;
     };
     const Row rows[] = {
-        {Form::Registration, &SessionState::registerUrl, "/sysadmin/useradmin/user_self_new_saveqv61032.php"},
-        {Form::TopUp, &SessionState::topUpUrl, "/sysadmin/useradmin/reckon_new_saveqv61032.php"},
-        {Form::PasswordChange, &SessionState::changePasswordUrl, "/sysadmin/useradmin/mypass_saveqv61032.php"},
+        {Form::Registration, &ServiceAnnouncement::registerUrl, "/sysadmin/useradmin/user_self_new_saveqv61032.php"},
+        {Form::TopUp, &ServiceAnnouncement::topUpUrl, "/sysadmin/useradmin/reckon_new_saveqv61032.php"},
+        {Form::PasswordChange, &ServiceAnnouncement::changePasswordUrl, "/sysadmin/useradmin/mypass_saveqv61032.php"},
     };
     Responder mainHost{"ok"};
     harness.languageMode = language::english;
@@ -397,7 +397,7 @@ TEST_F(AccountFormsTest, PostsToTheSessionAddressWhenThereIsOneElseToTheAccountE
         EXPECT_EQ(responder.requests(), before + 1);
         EXPECT_EQ(responder.path(), row.path);
 
-        harness.session.*row.url = mainHost.url(row.path);
+        harness.session.service.*row.url = mainHost.url(row.path);
         const int mainBefore = mainHost.requests();
         RecordingControlView second = dialogWith(validFields(row.form));
         EXPECT_TRUE(harness.submit(row.form, second));
@@ -616,11 +616,12 @@ TEST_F(AccountFormServiceTest, TopUpAnswers) {
 // After sign-in the address points at the main host, here the system endpoint, while the
 // account endpoint stays configured: the change must land on the address of the session.
 TEST_F(AccountFormServiceTest, PasswordChangeAnswersAndLeavesTheSessionPasswordAlone) {
-    harness.session.changePasswordUrl = QStringLiteral("http://") + service->hostPort(QStringLiteral("system")) +
-                                        QStringLiteral("/sysadmin/useradmin/mypass_saveqv61032.php");
+    harness.session.service.changePasswordUrl = QStringLiteral("http://") +
+                                                service->hostPort(QStringLiteral("system")) +
+                                                QStringLiteral("/sysadmin/useradmin/mypass_saveqv61032.php");
     harness.config.account.port = 1;
-    harness.session.accountPassword = QStringLiteral("secret1");
-    harness.session.passwordDigest = QStringLiteral("digest-of-secret1");
+    harness.session.account.password = QStringLiteral("secret1");
+    harness.session.account.passwordDigest = QStringLiteral("digest-of-secret1");
     const char* wrongZh = "用户名或密码不对，请核对后再试";
     expectRows(
         Form::PasswordChange,
@@ -635,8 +636,8 @@ TEST_F(AccountFormServiceTest, PasswordChangeAnswersAndLeavesTheSessionPasswordA
             {1, {{"UserID", "changer"}}, wrongZh, false},
         });
     EXPECT_NE(accountCheck(QStringLiteral("changer"), QStringLiteral("secret3")), QStringLiteral("error"));
-    EXPECT_EQ(harness.session.accountPassword, QStringLiteral("secret1"));
-    EXPECT_EQ(harness.session.passwordDigest, QStringLiteral("digest-of-secret1"));
+    EXPECT_EQ(harness.session.account.password, QStringLiteral("secret1"));
+    EXPECT_EQ(harness.session.account.passwordDigest, QStringLiteral("digest-of-secret1"));
 }
 
 } // namespace

@@ -85,8 +85,8 @@ TEST(AdvancedSettings, LoadFillsTheMirrors) {
     for (const LoadCase& test : kLoadCases) {
         SCOPED_TRACE(test.name);
         Harness harness;
-        harness.state.dnsPresetIndex = QStringLiteral("before");
-        harness.state.dnsPresetValue = QStringLiteral("old");
+        harness.state.dns.presetIndex = QStringLiteral("before");
+        harness.state.dns.presetServers = QStringLiteral("old");
         if (test.index)
             harness.plant(kSelectDnsIndex, *test.index);
         if (test.servers)
@@ -94,9 +94,9 @@ TEST(AdvancedSettings, LoadFillsTheMirrors) {
         if (test.tray)
             harness.plant(kTaskMinCheck, *test.tray);
         harness.engine.load();
-        EXPECT_EQ(harness.state.dnsPresetIndex, test.expectedIndex);
-        EXPECT_EQ(harness.state.dnsPresetValue, test.expectedServers);
-        EXPECT_EQ(harness.state.minimizeAfterConnect, test.expectedTray);
+        EXPECT_EQ(harness.state.dns.presetIndex, test.expectedIndex);
+        EXPECT_EQ(harness.state.dns.presetServers, test.expectedServers);
+        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, test.expectedTray);
     }
 }
 
@@ -131,9 +131,9 @@ TEST(AdvancedSettings, OpeningShowsTheMirroredChoices) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.index);
         Harness harness;
-        harness.state.dnsPresetIndex = QString::fromUtf8(test.index);
-        harness.state.dnsPresetValue = QStringLiteral("5.5.5.5");
-        harness.state.minimizeAfterConnect = QString::fromUtf8(test.index);
+        harness.state.dns.presetIndex = QString::fromUtf8(test.index);
+        harness.state.dns.presetServers = QStringLiteral("5.5.5.5");
+        harness.state.panel.minimizeAfterConnect = QString::fromUtf8(test.index);
         const RecordingControlView dialog = harness.openDialog();
         EXPECT_EQ(checkedDnsButtons(dialog), test.checked);
         // The edit keeps its design text even when a hand-typed list is in force.
@@ -146,7 +146,7 @@ TEST(AdvancedSettings, TrayChoiceIsLockedOnlyWhileConnected) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected);
         Harness harness;
-        harness.state.vpnConnected = connected;
+        harness.state.dial.connected = connected;
         RecordingControlView dialog;
         dialog.disabled = {QStringLiteral("sGroupBox4"), kTray};
         harness.engine.showState(dialog);
@@ -188,9 +188,9 @@ TEST(AdvancedSettings, OkStoresAndMirrorsTheChoice) {
     for (const OkCase& test : kOkCases) {
         SCOPED_TRACE(test.name);
         Harness harness;
-        harness.state.localDnsState = QString::fromUtf8(test.localDnsState);
-        harness.state.dnsPresetIndex = QStringLiteral("9");
-        harness.state.dnsPresetValue = QStringLiteral("untouched");
+        harness.state.dns.state = QString::fromUtf8(test.localDnsState);
+        harness.state.dns.presetIndex = QStringLiteral("9");
+        harness.state.dns.presetServers = QStringLiteral("untouched");
         RecordingControlView dialog;
         if (test.button)
             dialog.setChecked(QString::fromUtf8(test.button), true);
@@ -199,8 +199,8 @@ TEST(AdvancedSettings, OkStoresAndMirrorsTheChoice) {
         EXPECT_TRUE(dialog.messages.isEmpty());
         EXPECT_EQ(harness.stored(kSelectDnsIndex), test.storedIndex);
         EXPECT_EQ(harness.stored(kSelectDnsValue), test.storedServers);
-        EXPECT_EQ(harness.state.dnsPresetValue, QString::fromUtf8(test.mirroredServers));
-        EXPECT_EQ(harness.state.dnsPresetIndex, test.storedIndex ? test.storedIndex->text : QStringLiteral("9"));
+        EXPECT_EQ(harness.state.dns.presetServers, QString::fromUtf8(test.mirroredServers));
+        EXPECT_EQ(harness.state.dns.presetIndex, test.storedIndex ? test.storedIndex->text : QStringLiteral("9"));
         EXPECT_EQ(harness.restores, test.restores);
     }
 }
@@ -214,7 +214,7 @@ TEST(AdvancedSettings, OkStoresTheTrayChoiceEvenWhileLocked) {
         dialog.setEnabled(kTray, false);
         ASSERT_TRUE(harness.engine.accept(dialog));
         EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(minimize ? 1 : 0));
-        EXPECT_EQ(harness.state.minimizeAfterConnect, flag::of(minimize));
+        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::of(minimize));
     }
 }
 
@@ -223,9 +223,9 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
         SCOPED_TRACE(mode);
         Harness harness;
         harness.state.languageMode = mode;
-        harness.state.localDnsState = QStringLiteral("2");
-        harness.state.dnsPresetValue = QStringLiteral("8.8.8.8,8.8.4.4");
-        harness.state.minimizeAfterConnect = flag::off;
+        harness.state.dns.state = QStringLiteral("2");
+        harness.state.dns.presetServers = QStringLiteral("8.8.8.8,8.8.4.4");
+        harness.state.panel.minimizeAfterConnect = flag::off;
         RecordingControlView dialog;
         dialog.setChecked(QStringLiteral("sRadioButton6"), true);
         dialog.setChecked(kTray, true);
@@ -238,8 +238,8 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
         EXPECT_EQ(dialog.lastMessage(), expected);
         for (const QLatin1String name : {kSelectDnsIndex, kSelectDnsValue, kTaskMinCheck})
             EXPECT_FALSE(harness.stored(name).has_value()) << name.data();
-        EXPECT_EQ(harness.state.dnsPresetValue, QStringLiteral("8.8.8.8,8.8.4.4"));
-        EXPECT_EQ(harness.state.minimizeAfterConnect, flag::off);
+        EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("8.8.8.8,8.8.4.4"));
+        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::off);
         EXPECT_EQ(harness.restores, 0);
     }
 }
@@ -247,7 +247,7 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
 TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
     Harness harness;
     harness.store.setReadOnly(SettingsScope::CurrentUser, true);
-    harness.state.localDnsState = QStringLiteral("2");
+    harness.state.dns.state = QStringLiteral("2");
     harness.context.restoreLocalDns = [] {
         throw std::runtime_error("adapter gone");
     };
@@ -257,8 +257,8 @@ TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
     dialog.setChecked(kTray, true);
     EXPECT_TRUE(engine.accept(dialog));
     EXPECT_FALSE(harness.stored(kSelectDnsIndex).has_value());
-    EXPECT_EQ(harness.state.dnsPresetValue, QString());
-    EXPECT_EQ(harness.state.minimizeAfterConnect, flag::on);
+    EXPECT_EQ(harness.state.dns.presetServers, QString());
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::on);
 }
 
 // Cancel only closes the dialog: opening it must already leave the store as it was.

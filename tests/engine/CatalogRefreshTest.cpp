@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         service.admin({QStringLiteral("--init-demo")});
         ASSERT_TRUE(service.start()) << service.errorText().toStdString();
-        state.mainHost = service.hostPort(QStringLiteral("system"));
-        state.accountUserName = QStringLiteral("demo");
-        state.viewToken =
+        state.service.mainHost = service.hostPort(QStringLiteral("system"));
+        state.account.userName = QStringLiteral("demo");
+        state.account.viewToken =
             makeAccountDigests(QStringLiteral("demo"), QStringLiteral("demo123"), config.protocol).viewToken;
         loadCatalog(state, QStringLiteral("[旧区]\nold 01=x,1%,1,1|1\n"));
         browser.restoreLineSelection();
@@ -66,17 +66,17 @@ protected:
 TEST_F(CatalogRefreshTest, NewListReplacesTheCatalogueAndRebuildsTheBrowser) {
     refreshCatalog(state, client, browser, window, localizer);
     EXPECT_TRUE(window.messages.isEmpty());
-    EXPECT_TRUE(state.lineCatalog->regions().contains(QStringLiteral("香港")));
-    EXPECT_EQ(view.titles, state.lineCatalog->regions());
-    EXPECT_EQ(window.text(QStringLiteral("AreaTxt2")), state.lineCatalog->regions().first());
+    EXPECT_TRUE(state.lines.catalog->regions().contains(QStringLiteral("香港")));
+    EXPECT_EQ(view.titles, state.lines.catalog->regions());
+    EXPECT_EQ(window.text(QStringLiteral("AreaTxt2")), state.lines.catalog->regions().first());
     EXPECT_GT(view.rowCount, 0);
 }
 
 TEST_F(CatalogRefreshTest, NoAnswerKeepsTheOldCatalogueAndSaysSo) {
-    const auto old = state.lineCatalog;
-    state.mainHost = QStringLiteral("127.0.0.1:1");
+    const auto old = state.lines.catalog;
+    state.service.mainHost = QStringLiteral("127.0.0.1:1");
     refreshCatalog(state, client, browser, window, localizer);
-    EXPECT_EQ(state.lineCatalog, old);
+    EXPECT_EQ(state.lines.catalog, old);
     EXPECT_EQ(window.lastMessage(), QStringLiteral("无法更新服务器列表，请稍后再试"));
     EXPECT_EQ(window.messages.last().kind, MessageKind::Notice);
     EXPECT_EQ(view.titles, QStringList{QStringLiteral("旧区")});

@@ -44,7 +44,7 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
     rig.useLine(catalogLine(lineHost, QString::fromLatin1(c.marknum), QStringLiteral("2")));
     if (c.answer)
         rig.service.answers[ServiceRequest::LineAuthorization] = *c.answer;
-    rig.state.statusReportOff = !c.statusReportOff; // the flow must set it either way
+    rig.state.dial.statusReportOff = !c.statusReportOff; // the flow must set it either way
 
     rig.engine->btnConnClick();
 
@@ -56,7 +56,7 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
         const QString checkCode = md5Hex(QStringLiteral("seeda") + protocol.checkCodeWord + QStringLiteral("seedb"));
         EXPECT_EQ(asked.first().values, (QList<QString>{lineHost, "alice", "secret", checkCode}));
     }
-    const auto credentials = rig.dialer.credentials(rig.state.dialEntryName);
+    const auto credentials = rig.dialer.credentials(rig.state.dial.entryName);
     if (c.user.isEmpty()) {
         EXPECT_FALSE(credentials);
         EXPECT_FALSE(rig.engine->isWatching());
@@ -65,7 +65,7 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
         ASSERT_TRUE(credentials);
         EXPECT_EQ(credentials->first, c.user);
         EXPECT_EQ(credentials->second, c.password);
-        EXPECT_EQ(rig.state.statusReportOff, c.statusReportOff);
+        EXPECT_EQ(rig.state.dial.statusReportOff, c.statusReportOff);
         EXPECT_TRUE(rig.engine->isWatching());
     }
     EXPECT_EQ(rig.window.lastMessage(), c.message);
@@ -132,7 +132,7 @@ TEST_P(ModeDecisionTest, LineStatusAndRadioButtonsChooseTheProtocol) {
 
     rig.engine->btnConnClick();
 
-    const auto entry = rig.dialer.entry(rig.state.dialEntryName);
+    const auto entry = rig.dialer.entry(rig.state.dial.entryName);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->vpnStrategy, c.strategy);
     // The encryption box is checked: only a PPTP entry gets the strong form.
@@ -189,7 +189,7 @@ TEST(L2tpPreparationTest, AnExitDuringThePreparationDialsNothing) {
     });
     rig.engine->btnConnClick();
     EXPECT_TRUE(rig.dialer.connections().empty());
-    EXPECT_FALSE(rig.dialer.entry(rig.state.dialEntryName));
+    EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
     EXPECT_FALSE(rig.engine->isWatching());
 }
 
@@ -275,9 +275,9 @@ TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
     };
     rig.engine->btnConnClick();
     EXPECT_EQ(offered, 3);
-    EXPECT_EQ(rig.state.dialServerAddress, "192.0.2.2");
-    EXPECT_EQ(rig.state.dialUserName, "rarorarur04\\alice");
-    EXPECT_EQ(rig.dialer.entry(rig.state.dialEntryName)->vpnStrategy, VpnStrategy::PptpFirst);
+    EXPECT_EQ(rig.state.dial.serverAddress, "192.0.2.2");
+    EXPECT_EQ(rig.state.dial.userName, "rarorarur04\\alice");
+    EXPECT_EQ(rig.dialer.entry(rig.state.dial.entryName)->vpnStrategy, VpnStrategy::PptpFirst);
 }
 
 TEST(GroupLineTest, AGroupWithoutMembersStopsWithControlsLocked) {
@@ -328,7 +328,7 @@ TEST(ConnectFlowTest, AnEmptyLineBoxOnlyTakesTheFocus) {
     rig.engine->btnConnClick();
     EXPECT_EQ(rig.window.focused, "IPAddrTxt");
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    EXPECT_EQ(rig.state.rotationNode, 7u);
+    EXPECT_EQ(rig.state.lines.rotationNode, 7u);
 }
 
 TEST(ConnectFlowTest, AMissingLineValueIsReportedAndKeepsTheControlsLocked) {
@@ -370,7 +370,7 @@ TEST(ConnectFlowTest, ADialThatCannotStartShowsTheCodeAndFreesTheControls) {
     rig.engine->btnConnClick();
     EXPECT_EQ(rig.status(), QStringLiteral("Error cole:756-") + rig.dialer.errorText(756));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    EXPECT_FALSE(rig.dialer.entry(rig.state.dialEntryName));
+    EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
 }
 
 TEST(ConnectFlowTest, RemovingTheEntryBeforeAnyAttemptLeavesOtherConnectionsAlone) {
@@ -378,7 +378,7 @@ TEST(ConnectFlowTest, RemovingTheEntryBeforeAnyAttemptLeavesOtherConnectionsAlon
     rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});
     const DialStart other = rig.dialer.dial(QStringLiteral("other"), QStringLiteral("u"), QStringLiteral("p"));
     rig.scheduler.advance(2000);
-    ASSERT_TRUE(rig.state.dialEntryName.isEmpty());
+    ASSERT_TRUE(rig.state.dial.entryName.isEmpty());
     rig.engine->removeDialEntry();
     EXPECT_EQ(rig.dialer.connectionStatus(other.handle), DialProgress::Connected);
     EXPECT_TRUE(rig.dialer.entry(QStringLiteral("other")));

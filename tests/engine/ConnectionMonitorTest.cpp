@@ -35,23 +35,23 @@ QList<qint64> reportTimes(const ConnectionRig& rig) {
 TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     ConnectionRig rig(QStringLiteral("[default]\ndelay_ms=1500\ntx_per_s=20000\nrx_per_s=200000\n"));
     useTrackedLine(rig);
-    rig.state.dnsPresetValue = QStringLiteral("198.51.100.53");
+    rig.state.dns.presetServers = QStringLiteral("198.51.100.53");
 
     rig.engine->btnConnClick();
     EXPECT_EQ(rig.status(), "Connecting...");
     EXPECT_EQ(rig.window.text(QStringLiteral("linelabel")), "Line:Line 01");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     rig.scheduler.advance(1000);
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
 
     // Connected at 1.5 s; the poll sees it at its next tick.
     rig.scheduler.advance(1000);
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_EQ(rig.status(), "Connected");
     EXPECT_EQ(rig.window.text(QStringLiteral("StatusBar1_0")), "Connected");
-    EXPECT_FALSE(rig.dialer.entry(rig.state.dialEntryName)) << "the entry goes once the line is up";
+    EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName)) << "the entry goes once the line is up";
     EXPECT_TRUE(rig.engine->isWatchdogActive());
-    const QString vpnAdapter = rig.state.dialEntryName;
+    const QString vpnAdapter = rig.state.dial.entryName;
     EXPECT_EQ(rig.dnsConfig.nameServer(QStringLiteral("eth0")), "198.51.100.53");
     EXPECT_EQ(rig.dnsConfig.nameServer(vpnAdapter), "198.51.100.53");
     ASSERT_EQ(rig.shell.balloons.size(), 1);
@@ -66,16 +66,16 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     rig.scheduler.advance(120000 - 10000);
     EXPECT_EQ(reportTimes(rig), (QList<qint64>{6000, 22000, 62000}));
     const auto first = rig.service.sent(ServiceRequest::OnlineStatusReport).first();
-    EXPECT_EQ(first.values, (QList<QString>{lineHost, "198.51.100.77", "100.64.0.0", rig.state.sessionUniqueId, "alice",
+    EXPECT_EQ(first.values, (QList<QString>{lineHost, "198.51.100.77", "100.64.0.0", rig.state.dial.sessionId, "alice",
                                             "90000", "900000", "6000"}));
 
     rig.scheduler.advance(10000); // 130 s after the dial started
     rig.engine->btnDisconnClick();
     const auto ends = rig.service.sent(ServiceRequest::SessionEndReport);
     ASSERT_EQ(ends.size(), 1);
-    EXPECT_EQ(ends.first().values, (QList<QString>{lineHost, "198.51.100.77", rig.state.sessionUniqueId, "alice",
+    EXPECT_EQ(ends.first().values, (QList<QString>{lineHost, "198.51.100.77", rig.state.dial.sessionId, "alice",
                                                    "2570000", "25700000", "130000"}));
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
     EXPECT_EQ(rig.status(), "Disconected");
     EXPECT_EQ(rig.window.text(QStringLiteral("StatusBar1_0")), "Disconnected");
     EXPECT_TRUE(rig.dialer.connections().empty());
@@ -91,7 +91,7 @@ TEST(ConnectionSessionTest, OwnCredentialSessionsAreNeitherReportedNorEndReporte
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
     rig.connectAndSettle();
-    ASSERT_TRUE(rig.state.vpnConnected);
+    ASSERT_TRUE(rig.state.dial.connected);
     rig.scheduler.advance(200000);
     rig.engine->btnDisconnClick();
     EXPECT_TRUE(rig.service.requests.isEmpty());
@@ -141,7 +141,7 @@ TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
 TEST(ConnectionSessionTest, ConnectingMinimisesOnceAndStopsALatencyTest) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.state.minimizeAfterConnect = QStringLiteral("2");
+    rig.state.panel.minimizeAfterConnect = QStringLiteral("2");
     int stops = 0;
     rig.engine->setLatencyTestStop([&stops] { ++stops; });
     rig.connectAndSettle(30000);
@@ -164,14 +164,14 @@ TEST_P(DialFailureTest, TheRecordedCodeBecomesTheStatusAndEverythingIsCleanedUp)
     ConnectionRig rig(QStringLiteral("[default]\noutcome=fail\ndelay_ms=500\nerror=%1\n").arg(c.code), c.languageMode);
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
     rig.engine->btnConnClick();
-    const QString entry = rig.state.dialEntryName;
+    const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(1000);
     EXPECT_EQ(rig.status(), QString::fromUtf8(c.status));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_FALSE(rig.dialer.entry(entry));
     EXPECT_FALSE(rig.engine->isWatching());
     EXPECT_FALSE(rig.engine->isDeadlineActive());
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +190,7 @@ TEST(DialDeadlineTest, ADialStillNegotiatingAfter14SecondsIsGivenUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
     rig.engine->btnConnClick();
-    const QString entry = rig.state.dialEntryName;
+    const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(13999);
     EXPECT_EQ(rig.status(), "Connecting...");
     rig.scheduler.advance(1);
@@ -209,7 +209,7 @@ TEST(ConnectionLossTest, WithoutRedialTheLossIsToldOnEveryWatchdogTick) {
     rig.connectAndSettle(2000); // connected at 1.5 s, seen at 2 s, drops at 11.5 s
     rig.scheduler.advance(20000);
     EXPECT_EQ(rig.status(), "Disconnected");
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
     ASSERT_EQ(rig.shell.balloons.size(), 2);
     EXPECT_EQ(rig.shell.balloons.last().title, "Status Info");
     EXPECT_EQ(rig.shell.balloons.last().text, "vpn is disconnected");
@@ -230,7 +230,7 @@ TEST(ConnectionLossTest, WithRedialTheLineIsDialledAgainAndTheWatchdogSlowsDown)
     EXPECT_EQ(rig.engine->watchdogInterval(), 30000);
     EXPECT_TRUE(rig.engine->isWatching()) << "the redial's dial is under way";
     rig.scheduler.advance(2000);
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
 }
 
 TEST(ConnectionLossTest, FromTheThousandthRedialOnTheWatchdogStopsAfterEachRedial) {
@@ -275,7 +275,7 @@ TEST_P(VerdictTest, AVerdictEndsTheSessionWithItsMessage) {
     rig.service.answers[ServiceRequest::OnlineStatusReport] = token;
     rig.connectAndSettle(6000);
 
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
     EXPECT_TRUE(rig.dialer.connections().empty());
     EXPECT_EQ(rig.service.sent(ServiceRequest::SessionEndReport).size(), 1);
     EXPECT_EQ(rig.status(), QString::fromUtf8(c.status));
@@ -310,7 +310,7 @@ TEST(VerdictTest, AnAnswerThatMatchesOnlyAfterTrimmingIsNoVerdict) {
     useTrackedLine(rig);
     rig.service.answers[ServiceRequest::OnlineStatusReport] = rig.config.protocol.limitToken + QStringLiteral("\r\n");
     rig.connectAndSettle(6000);
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_TRUE(rig.window.messages.isEmpty());
 }
 

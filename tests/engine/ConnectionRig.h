@@ -95,15 +95,15 @@ public:
         : view(mainWindow ? *mainWindow : window), dialer(scheduler, scenario), services(scenario),
           routeTable(EmulatedRouteTable::fromScenario(scenario)), dnsConfig(EmulatedDnsConfig::fromScenario(scenario)) {
         state.languageMode = languageMode;
-        state.accountUserName = QStringLiteral("alice");
-        state.accountPassword = QStringLiteral("secret");
-        state.accountInfoText = QStringLiteral("valid until 2027-12-15");
-        state.checkSeedA = QStringLiteral("seeda");
-        state.checkSeedB = QStringLiteral("seedb");
-        state.mainHost = QStringLiteral("127.0.0.1:8005");
-        state.publicIp = QStringLiteral("198.51.100.77");
-        state.statusReportInterval = QStringLiteral("60000");
-        state.localDnsState = QStringLiteral("1");
+        state.account.userName = QStringLiteral("alice");
+        state.account.password = QStringLiteral("secret");
+        state.account.infoText = QStringLiteral("valid until 2027-12-15");
+        state.account.checkSeedA = QStringLiteral("seeda");
+        state.account.checkSeedB = QStringLiteral("seedb");
+        state.service.mainHost = QStringLiteral("127.0.0.1:8005");
+        state.service.publicIp = QStringLiteral("198.51.100.77");
+        state.service.statusReportIntervalMs = QStringLiteral("60000");
+        state.dns.state = QStringLiteral("1");
         if (!mainWindow) {
             window.setText(QString(), QStringLiteral("Qovane"));
             window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
@@ -167,8 +167,7 @@ public:
                             return true;
                         },
                         nullptr}};
-    DnsManager dns{
-        {state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.rasConnHandle); }, nullptr}};
+    DnsManager dns{{state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.dial.handle); }, nullptr}};
     ScriptedService service;
     LineNodeRef focusedRow = 7;
     // Where the engine finds the line tree's focused row; a rig with a tree points it there.

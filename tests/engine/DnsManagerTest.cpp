@@ -65,7 +65,7 @@ struct Machine {
     // As the program starts: discovery, then the local servers count as in force.
     void startUp() {
         ASSERT_TRUE(engine.getlocaldns());
-        state.localDnsState = QStringLiteral("1");
+        state.dns.state = QStringLiteral("1");
     }
 
     SessionState state;
@@ -95,10 +95,10 @@ TEST(DnsManagerTest, DiscoveryFindsTheLocalAdapterAndWhereItsServersCameFrom) {
         machine.dns.setAdapter(lan, c.nameServer, c.dhcpNameServer);
         EXPECT_TRUE(machine.engine.getlocaldns());
         EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
-        EXPECT_EQ(machine.state.localAdapterKey, lan);
-        EXPECT_EQ(machine.state.localDnsServers, c.servers);
-        EXPECT_EQ(machine.state.localDnsKind, c.kind);
-        EXPECT_TRUE(machine.state.localDnsState.isEmpty());
+        EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
+        EXPECT_EQ(machine.state.dns.localServers, c.servers);
+        EXPECT_EQ(machine.state.dns.localKind, c.kind);
+        EXPECT_TRUE(machine.state.dns.state.isEmpty());
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
@@ -113,18 +113,18 @@ TEST(DnsManagerTest, LocalAdapterIsTheFirstWhoseGatewayIsExactlyTheFirstRoutesNe
     };
     machine.dns.setAdapter(QStringLiteral("first"), byHand);
     ASSERT_TRUE(machine.engine.getlocaldns());
-    EXPECT_EQ(machine.state.localAdapterKey, QStringLiteral("first"));
-    EXPECT_EQ(machine.state.localDnsServers, byHand);
+    EXPECT_EQ(machine.state.dns.localAdapterKey, QStringLiteral("first"));
+    EXPECT_EQ(machine.state.dns.localServers, byHand);
 }
 
 TEST(DnsManagerTest, SettingsThatCannotBeOpenedLeaveTheServersUnread) {
     Machine machine;
     machine.dns.removeAdapter(lan);
-    machine.state.localDnsServers = QStringLiteral("earlier");
+    machine.state.dns.localServers = QStringLiteral("earlier");
     EXPECT_TRUE(machine.engine.getlocaldns());
-    EXPECT_EQ(machine.state.localAdapterKey, lan);
-    EXPECT_EQ(machine.state.localDnsServers, QStringLiteral("earlier"));
-    EXPECT_TRUE(machine.state.localDnsKind.isEmpty());
+    EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
+    EXPECT_EQ(machine.state.dns.localServers, QStringLiteral("earlier"));
+    EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
 }
 
 TEST(DnsManagerTest, WithoutALocalAdapterASessionWritesNothing) {
@@ -132,16 +132,16 @@ TEST(DnsManagerTest, WithoutALocalAdapterASessionWritesNothing) {
     machine.routes.adapterList.front().firstGateway = QStringLiteral("192.0.2.254");
     machine.startUp();
     EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
-    EXPECT_TRUE(machine.state.localAdapterKey.isEmpty());
-    EXPECT_TRUE(machine.state.localDnsServers.isEmpty());
-    EXPECT_TRUE(machine.state.localDnsKind.isEmpty());
+    EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
+    EXPECT_TRUE(machine.state.dns.localServers.isEmpty());
+    EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
 
     machine.clientAddress.clear();
-    machine.state.dnsPresetValue = preset;
+    machine.state.dns.presetServers = preset;
     EXPECT_TRUE(machine.engine.applySessionDns());
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("2"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
     EXPECT_TRUE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
     EXPECT_TRUE(machine.dns.writes().isEmpty());
 }
 
@@ -153,12 +153,12 @@ TEST(DnsManagerTest, DiscoveryFailsWithoutAForwardTableAndTheSessionsLeaveDnsAlo
         machine.routes.rows = table;
         EXPECT_FALSE(machine.engine.getlocaldns());
         EXPECT_TRUE(machine.engine.gwipdef().isEmpty());
-        EXPECT_TRUE(machine.state.localAdapterKey.isEmpty());
+        EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
 
-        machine.state.dnsPresetValue = preset;
+        machine.state.dns.presetServers = preset;
         machine.engine.applySessionDns();
         machine.engine.restoreLocalDns();
-        EXPECT_TRUE(machine.state.localDnsState.isEmpty());
+        EXPECT_TRUE(machine.state.dns.state.isEmpty());
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
@@ -167,10 +167,10 @@ TEST(DnsManagerTest, AnEmptyServerTextChangesNothingNotEvenTheState) {
     for (const QString& before : {QString(), QStringLiteral("1")}) {
         Machine machine;
         machine.startUp();
-        machine.state.localDnsState = before;
+        machine.state.dns.state = before;
         EXPECT_TRUE(machine.engine.setlocaldns(QString()));
         EXPECT_TRUE(machine.engine.setvpndns(QString()));
-        EXPECT_EQ(machine.state.localDnsState, before);
+        EXPECT_EQ(machine.state.dns.state, before);
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
@@ -190,7 +190,7 @@ TEST(DnsManagerTest, WritesTheTextUnchangedAndClearsForAa) {
         Machine machine;
         machine.startUp();
         EXPECT_TRUE(machine.engine.setlocaldns(c.argument));
-        EXPECT_EQ(machine.state.localDnsState, QStringLiteral("2"));
+        EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
         EXPECT_TRUE(machine.engine.setvpndns(c.argument));
         EXPECT_EQ(machine.dns.writes(), (Writes{{lan, c.written}, {vpn, c.written}}));
         EXPECT_EQ(machine.dns.nameServer(lan), c.written);
@@ -218,7 +218,7 @@ TEST(DnsManagerTest, VpnAdapterIsTheOneWhoseAddressIsExactlyTheClientAddress) {
         machine.clientAddress = c.clientAddress;
         EXPECT_TRUE(machine.engine.setvpndns(preset));
         EXPECT_EQ(machine.dns.writes(), c.writes);
-        EXPECT_EQ(machine.state.localDnsState, QStringLiteral("2"));
+        EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
     }
 }
 
@@ -238,8 +238,8 @@ TEST(DnsManagerTest, SessionDnsNeedsTheLocalServersInForceAndAPreset) {
         SCOPED_TRACE((c.state + QLatin1Char('/') + c.preset).toStdString());
         Machine machine;
         machine.startUp();
-        machine.state.localDnsState = c.state;
-        machine.state.dnsPresetValue = c.preset;
+        machine.state.dns.state = c.state;
+        machine.state.dns.presetServers = c.preset;
         EXPECT_TRUE(machine.engine.applySessionDns());
         EXPECT_EQ(machine.dns.writes(), c.writes);
     }
@@ -257,14 +257,14 @@ TEST(DnsManagerTest, SessionEndGivesTheLocalAdapterBackWhatItHadAtStartUp) {
         Machine machine;
         machine.dns.setAdapter(lan, c.nameServer, fromDhcp);
         machine.startUp();
-        machine.state.dnsPresetValue = preset;
+        machine.state.dns.presetServers = preset;
         ASSERT_TRUE(machine.engine.applySessionDns());
         machine.dns.clearWrites();
 
         EXPECT_TRUE(machine.engine.restoreLocalDns());
         EXPECT_EQ(machine.dns.writes(), (Writes{{lan, c.restored}}));
         EXPECT_EQ(machine.dns.nameServer(lan), c.restored);
-        EXPECT_EQ(machine.state.localDnsState, QStringLiteral("1"));
+        EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
 
         EXPECT_TRUE(machine.engine.restoreLocalDns());
         EXPECT_EQ(machine.dns.writes().size(), 1);
@@ -276,14 +276,14 @@ TEST(DnsManagerTest, DefaultDnsWritesNothingAcrossASession) {
     machine.startUp();
     EXPECT_TRUE(machine.engine.applySessionDns());
     EXPECT_TRUE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
     EXPECT_TRUE(machine.dns.writes().isEmpty());
 }
 
 TEST(DnsManagerTest, EverySessionAppliesThePresetAgain) {
     Machine machine;
     machine.startUp();
-    machine.state.dnsPresetValue = preset;
+    machine.state.dns.presetServers = preset;
     for (int session = 0; session < 2; ++session) {
         machine.dns.clearWrites();
         ASSERT_TRUE(machine.engine.applySessionDns());
@@ -295,22 +295,22 @@ TEST(DnsManagerTest, EverySessionAppliesThePresetAgain) {
 TEST(DnsManagerTest, ARefusedWriteStopsAndLeavesTheStateForALaterRestore) {
     Machine machine;
     machine.startUp();
-    machine.state.dnsPresetValue = preset;
+    machine.state.dns.presetServers = preset;
     machine.dns.setRefuseWrites(true);
     EXPECT_FALSE(machine.engine.applySessionDns());
     EXPECT_EQ(machine.dns.refusedWrites(), 1);
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
 
     machine.dns.setRefuseWrites(false);
     ASSERT_TRUE(machine.engine.applySessionDns());
     machine.dns.setRefuseWrites(true);
     EXPECT_FALSE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("2"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
 
     machine.dns.setRefuseWrites(false);
     EXPECT_TRUE(machine.engine.restoreLocalDns());
     EXPECT_EQ(machine.dns.nameServer(lan), byHand);
-    EXPECT_EQ(machine.state.localDnsState, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
 }
 
 TEST(EmulatedDnsConfigTest, ScenarioLanSectionWithDefaults) {

@@ -59,14 +59,14 @@ struct Machine {
 // a crash.
 struct Client {
     Client(RouteTable& routes, DnsConfig& dns, const QString& journalPath) : journal(journalPath) {
-        state.lockoutEnabled = flag::on;
-        state.bypassHostIp = QStringLiteral("203.0.113.80");
-        state.dnsPresetValue = sessionServers;
+        state.panel.lockout = flag::on;
+        state.service.bypassHostIp = QStringLiteral("203.0.113.80");
+        state.dns.presetServers = sessionServers;
         engine = std::make_unique<RouteEngine>(RouteContext{state, routes, {}, resolve, &journal});
         dnsManager =
             std::make_unique<DnsManager>(DnsManagerContext{state, routes, dns, [] { return vpnAddress; }, &journal});
         if (dnsManager->getlocaldns())
-            state.localDnsState = QStringLiteral("1");
+            state.dns.state = QStringLiteral("1");
     }
 
     static bool resolve(const QString& name, QString& address) {
@@ -174,9 +174,9 @@ TEST_P(CleanExitTest, LeavesNothingToRecover) {
     const CleanExitCase& c = GetParam();
     Machine machine;
     Client client(machine.routes, machine.dns, journalPath);
-    client.state.lockoutEnabled = flag::of(c.lockout);
+    client.state.panel.lockout = flag::of(c.lockout);
     if (!c.dnsPreset)
-        client.state.dnsPresetValue.clear();
+        client.state.dns.presetServers.clear();
 
     client.connect();
     EXPECT_FALSE(client.journal.isEmpty()) << "the bypass route at least is recorded";
@@ -222,8 +222,8 @@ TEST_F(EngineCrashRecoveryTest, AForeignDefaultRouteStaysRecordedUntilAfterTheEx
 TEST_F(EngineCrashRecoveryTest, ARefusedChangeIsNotLeftRecorded) {
     Machine machine;
     Client client(machine.routes, machine.dns, journalPath);
-    client.state.lockoutEnabled = flag::off;
-    client.state.bypassHostIp.clear();
+    client.state.panel.lockout = flag::off;
+    client.state.service.bypassHostIp.clear();
     machine.dns.setRefuseWrites(true);
 
     client.connect();
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CrashEveryStepTest,
                                                    [](Client& client) {
                                                        client.connect();
                                                        client.endSession();
-                                                       client.state.lockoutEnabled = flag::off;
+                                                       client.state.panel.lockout = flag::off;
                                                        client.connect();
                                                        client.endSession();
                                                        client.exit();

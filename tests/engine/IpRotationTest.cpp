@@ -15,15 +15,15 @@ TEST(IpRotationTest, AutomaticChangesWalkTheRowsFromTheOneFocusedAtConnectAndWra
     rig.autoChangeEvery("30");
     rig.connectTo(QStringLiteral("B"));
     ASSERT_EQ(rig.dialledLine(), "B");
-    ASSERT_TRUE(rig.state.vpnConnected);
+    ASSERT_TRUE(rig.state.dial.connected);
 
     rig.scheduler.advance(40000 - 2000); // the first tick, 40 s after the connect
     EXPECT_TRUE(rig.window.textHistory.contains(
         std::pair{QStringLiteral("statuslabel"), QStringLiteral("ready to connect next line...")}));
-    EXPECT_FALSE(rig.state.vpnConnected) << "hung up, waiting before the next dial";
+    EXPECT_FALSE(rig.state.dial.connected) << "hung up, waiting before the next dial";
     rig.scheduler.advance(2000);
     EXPECT_EQ(rig.dialledLine(), "C");
-    EXPECT_EQ(rig.state.rotationNode, rig.tree.rowNamed(QStringLiteral("C")));
+    EXPECT_EQ(rig.state.lines.rotationNode, rig.tree.rowNamed(QStringLiteral("C")));
     EXPECT_EQ(rig.tree.focused, rig.tree.rowNamed(QStringLiteral("C")));
     EXPECT_EQ(rig.window.text(QStringLiteral("IPAddrTxt")), "C");
 
@@ -32,7 +32,7 @@ TEST(IpRotationTest, AutomaticChangesWalkTheRowsFromTheOneFocusedAtConnectAndWra
     rig.scheduler.advance(40000);
     EXPECT_EQ(rig.dialledLine(), "B");
     rig.scheduler.advance(2000);
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_TRUE(rig.service.sent(ServiceRequest::SessionEndReport).isEmpty()) << "own-credential lines";
 }
 
@@ -40,17 +40,17 @@ TEST(IpRotationTest, ASingleRowIsDialledAgain) {
     RotationRig rig(QString(), {"A"});
     rig.autoChangeEvery("30");
     rig.connectTo(QStringLiteral("A"));
-    const quint64 firstHandle = rig.state.rasConnHandle;
+    const quint64 firstHandle = rig.state.dial.handle;
     rig.scheduler.advance(40000);
     EXPECT_EQ(rig.dialledLine(), "A");
-    EXPECT_NE(rig.state.rasConnHandle, firstHandle);
+    EXPECT_NE(rig.state.dial.handle, firstHandle);
 }
 
 TEST(IpRotationTest, ShortOrMissingIntervalsDoNotArm) {
     for (const char* seconds : {"29", ""}) {
         RotationRig rig;
-        rig.state.autoChangeIpEnabled = flag::on;
-        rig.state.autoChangeIpInterval = QString::fromLatin1(seconds);
+        rig.state.panel.autoChangeIp = flag::on;
+        rig.state.panel.autoChangeIpSeconds = QString::fromLatin1(seconds);
         rig.connectTo(QStringLiteral("A"));
         EXPECT_FALSE(rig.engine->rotationTimer().isActive()) << seconds;
     }
@@ -65,7 +65,7 @@ TEST(IpRotationTest, SwitchingAutomaticChangeOffLeavesTheTimerTickingWithoutChan
     rig.scheduler.advance(90000);
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
     EXPECT_EQ(rig.dialledLine(), "A");
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
 }
 
 TEST(IpRotationTest, AFailedCleaningLeavesTheLineDownUntilTheNextTick) {
@@ -75,7 +75,7 @@ TEST(IpRotationTest, AFailedCleaningLeavesTheLineDownUntilTheNextTick) {
     rig.connectTo(QStringLiteral("A"));
     rig.cleaner.setFailing(Call::ClearCache);
     rig.scheduler.advance(40000);
-    EXPECT_FALSE(rig.state.vpnConnected);
+    EXPECT_FALSE(rig.state.dial.connected);
     EXPECT_TRUE(rig.dialer.connections().empty());
     EXPECT_EQ(rig.status(), "cleaning IE cache and cookies");
     rig.cleaner.setFailing(Call::ClearCache, false);
@@ -142,7 +142,7 @@ TEST(IpRotationTest, AOneClickChangeWhoseCleaningFailsKeepsTheLineAndStartsNoCoo
     rig.connectTo(QStringLiteral("A"));
     rig.cleaner.setFailing(Call::ClearCookies);
     rig.rotation.onechangelineClick();
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_EQ(rig.dialledLine(), "A");
     EXPECT_FALSE(rig.rotation.coolingDown());
 }
@@ -152,7 +152,7 @@ TEST(IpRotationTest, TheOneClickCommandOnlyCoolsDownWhileTheHotkeyIsOff) {
     rig.connectTo(QStringLiteral("A"));
     rig.rotation.onechangelineClick();
     EXPECT_EQ(rig.dialledLine(), "A");
-    EXPECT_TRUE(rig.state.vpnConnected);
+    EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_TRUE(rig.rotation.coolingDown());
 }
 

@@ -26,7 +26,7 @@ protected:
 
     QString delayOf(const char* name) const { return rig.view.record(QString::fromUtf8(name))->delay; }
     int lostOf(const char* name) const { return rig.view.record(QString::fromUtf8(name))->losttimes; }
-    bool running() const { return rig.state.latencyTestRunning; }
+    bool running() const { return rig.state.lines.latencyTestRunning; }
 
     LatencyRig rig{catalogue()};
 };

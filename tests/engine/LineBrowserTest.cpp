@@ -81,12 +81,12 @@ TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
 TEST_F(LineBrowserTest, BusyGuardKeepsTheRowsWhileATestRuns) {
     browser.restoreLineSelection();
     browser.regionClick(0);
-    state.latencyTestRunning = true;
+    state.lines.latencyTestRunning = true;
     browser.regionClick(1);
     EXPECT_EQ(window.lastMessage(), QStringLiteral("请先关闭测速"));
     EXPECT_EQ(window.messages.last().kind, MessageKind::Information);
     EXPECT_EQ(view.names().size(), 3);
-    state.latencyTestRunning = false;
+    state.lines.latencyTestRunning = false;
     browser.regionClick(1);
     EXPECT_EQ(view.names().size(), 1);
 }
@@ -104,7 +104,7 @@ TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
         {"", {"HK 01", "HK 02", "hk 03"}, "HK 01"}, {"日本", {}, "HK 01"},
     };
     for (const Case& c : cases) {
-        state.selectedLineNode = 4242;
+        state.lines.selectedNode = 4242;
         window.setText(QStringLiteral("linenametxt"), QString::fromUtf8(c.text));
         browser.linenamesearchClick();
         EXPECT_EQ(view.names(), c.rows) << c.text;
@@ -112,9 +112,9 @@ TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
         EXPECT_EQ(window.text(QStringLiteral("linenametxt")), QString::fromUtf8(c.text));
         EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")).size(), 3) << "the line box lists every line";
         if (c.rows.isEmpty())
-            EXPECT_EQ(state.selectedLineNode, 4242u);
+            EXPECT_EQ(state.lines.selectedNode, 4242u);
         else
-            EXPECT_EQ(state.selectedLineNode, view.focused);
+            EXPECT_EQ(state.lines.selectedNode, view.focused);
     }
 }
 

@@ -20,8 +20,8 @@ const QString hostMask = QStringLiteral("255.255.255.255");
 class LockoutTest : public testing::Test {
 protected:
     LockoutTest() {
-        state.lockoutEnabled = QStringLiteral("2");
-        state.localDnsServers = dns1 + QLatin1Char(',') + dns2;
+        state.panel.lockout = QStringLiteral("2");
+        state.dns.localServers = dns1 + QLatin1Char(',') + dns2;
     }
 
     void connect() { engine_.preparePreDialRoutes(lineName); }
@@ -49,9 +49,9 @@ protected:
     }
 
     void expectFlags(bool defaultsDeleted, bool dnsRoutes, bool lineRoute) {
-        EXPECT_EQ(state.routerlistdefApplied, defaultsDeleted);
-        EXPECT_EQ(state.routerlistdnsApplied, dnsRoutes);
-        EXPECT_EQ(state.routerlistipApplied, lineRoute);
+        EXPECT_EQ(state.routes.defaultRoutesRemoved, defaultsDeleted);
+        EXPECT_EQ(state.routes.dnsRoutesAdded, dnsRoutes);
+        EXPECT_EQ(state.routes.lineRouteAdded, lineRoute);
     }
 
     std::unique_ptr<RouteTableUnderTest> system = makeRouteTableUnderTest();
@@ -103,7 +103,7 @@ protected:
         connect();
         if (GetParam())
             endSession();
-        state.lockoutEnabled = QStringLiteral("1");
+        state.panel.lockout = QStringLiteral("1");
     }
 };
 
@@ -114,7 +114,7 @@ TEST_P(LockoutUndoTest, ExitPutsTheDefaultRouteBackThroughTheLocalGateway) {
 
     expectNoHostRoutes();
     expectLanRoute(QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0"));
-    EXPECT_FALSE(state.routerlistdefApplied);
+    EXPECT_FALSE(state.routes.defaultRoutesRemoved);
 }
 
 TEST_P(LockoutUndoTest, ConnectWithLockoutOffUndoesIt) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(SessionEnded, LockoutUndoTest, testing::Bool());
 
 TEST_F(LockoutTest, LockoutNeverEngagedLeavesTheTableAlone) {
     for (const QString& setting : {QStringLiteral("1"), QString()}) {
-        state.lockoutEnabled = setting;
+        state.panel.lockout = setting;
         const auto before = system->allRoutes();
 
         connect();
@@ -158,7 +158,7 @@ TEST_F(LockoutTest, ASecondConnectDoesNotEngageAgain) {
 TEST_F(LockoutTest, LaterSessionsRouteThroughTheGatewayFoundFirst) {
     connect();
     endSession();
-    state.localDnsServers.clear();
+    state.dns.localServers.clear();
 
     connect();
 
@@ -168,7 +168,7 @@ TEST_F(LockoutTest, LaterSessionsRouteThroughTheGatewayFoundFirst) {
 }
 
 TEST_F(LockoutTest, OneLocalServerUsesOnlyTheFirstEntry) {
-    state.localDnsServers = dns1;
+    state.dns.localServers = dns1;
 
     connect();
 
@@ -178,7 +178,7 @@ TEST_F(LockoutTest, OneLocalServerUsesOnlyTheFirstEntry) {
 }
 
 TEST_F(LockoutTest, ServersSeparatedBySpacesRouteToNowhereAndTakeDefaultsAlong) {
-    state.localDnsServers = dns1 + QLatin1Char(' ') + dns2;
+    state.dns.localServers = dns1 + QLatin1Char(' ') + dns2;
 
     connect();
 

@@ -118,22 +118,22 @@ TEST_F(LoginFlowTest, SuccessFillsTheSessionAndTheStatusStrip) {
 
     const SessionState& state = signIn.state;
     const QString system = service->hostPort(QStringLiteral("system"));
-    EXPECT_TRUE(state.loginSucceeded);
-    EXPECT_EQ(state.accountUserName, QStringLiteral("demo"));
-    EXPECT_EQ(state.accountPassword, QStringLiteral("demo123"));
-    EXPECT_EQ(state.mainHost, system);
-    EXPECT_EQ(state.fallbackHost, system);
-    EXPECT_EQ(state.publicIp, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(state.latestVersion, QStringLiteral("6.10.3.2"));
-    EXPECT_EQ(state.statusReportInterval, QStringLiteral("60000"));
-    EXPECT_EQ(state.viewToken, QStringLiteral("68108785"));
-    EXPECT_EQ(state.registerUrl, "http://" + system + "/sysadmin/useradmin/user_self_new_saveqv61032.php");
-    EXPECT_EQ(state.topUpUrl, "http://" + system + "/sysadmin/useradmin/reckon_new_saveqv61032.php");
-    EXPECT_EQ(state.changePasswordUrl, "http://" + system + "/sysadmin/useradmin/mypass_saveqv61032.php");
-    EXPECT_TRUE(state.accountInfoText.startsWith(QStringLiteral("有效期至")));
+    EXPECT_TRUE(state.account.signedIn);
+    EXPECT_EQ(state.account.userName, QStringLiteral("demo"));
+    EXPECT_EQ(state.account.password, QStringLiteral("demo123"));
+    EXPECT_EQ(state.service.mainHost, system);
+    EXPECT_EQ(state.service.fallbackHost, system);
+    EXPECT_EQ(state.service.publicIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(state.service.latestVersion, QStringLiteral("6.10.3.2"));
+    EXPECT_EQ(state.service.statusReportIntervalMs, QStringLiteral("60000"));
+    EXPECT_EQ(state.account.viewToken, QStringLiteral("68108785"));
+    EXPECT_EQ(state.service.registerUrl, "http://" + system + "/sysadmin/useradmin/user_self_new_saveqv61032.php");
+    EXPECT_EQ(state.service.topUpUrl, "http://" + system + "/sysadmin/useradmin/reckon_new_saveqv61032.php");
+    EXPECT_EQ(state.service.changePasswordUrl, "http://" + system + "/sysadmin/useradmin/mypass_saveqv61032.php");
+    EXPECT_TRUE(state.account.infoText.startsWith(QStringLiteral("有效期至")));
 
     EXPECT_EQ(signIn.mainWindow.text(QStringLiteral("userlabel")),
-              QStringLiteral("用户名：demo  ") + state.accountInfoText);
+              QStringLiteral("用户名：demo  ") + state.account.infoText);
     EXPECT_EQ(signIn.mainWindow.text(QStringLiteral("statuslabel")), QStringLiteral("未连接"));
     EXPECT_EQ(signIn.mainWindow.text(QStringLiteral("localiplabel")), QStringLiteral("本地IP为：127.0.0.1"));
     EXPECT_EQ(signIn.mainWindow.currentIndex(QStringLiteral("routetype")), 0);
@@ -177,7 +177,7 @@ TEST_F(LoginFlowTest, RefusalsShowTheirMessageTwiceAndKeepTheWindow) {
         EXPECT_EQ(signIn.loginWindow.text(QStringLiteral("Label3")), QString::fromUtf8(c.message));
         EXPECT_EQ(signIn.loginWindow.focused, QStringLiteral("edt_user"));
         EXPECT_EQ(signIn.actions.closed, -1);
-        EXPECT_FALSE(signIn.state.loginSucceeded);
+        EXPECT_FALSE(signIn.state.account.signedIn);
         EXPECT_TRUE(signIn.loginWindow.isEnabled(QStringLiteral("btn_login")));
     }
 }
@@ -200,7 +200,7 @@ TEST_F(LoginFlowTest, EmptyFieldsAreRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(signIn.loginWindow.messages.first().kind, MessageKind::Warning);
         EXPECT_EQ(signIn.loginWindow.lastMessage(), QString::fromUtf8(c.message));
         EXPECT_EQ(signIn.loginWindow.focused, QLatin1String(c.focus));
-        EXPECT_TRUE(signIn.state.mainHost.isEmpty()) << "a request was sent";
+        EXPECT_TRUE(signIn.state.service.mainHost.isEmpty()) << "a request was sent";
     }
 }
 
@@ -214,8 +214,8 @@ TEST_F(LoginFlowTest, SystemEndpointStandsInWhenTheCheckEndpointIsDown) {
     SignIn signIn(*service);
     signIn.config.check.port = 1;
     ASSERT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::SignedIn);
-    EXPECT_EQ(signIn.state.mainHost, service->hostPort(QStringLiteral("system")));
-    EXPECT_EQ(signIn.state.fallbackHost, service->hostPort(QStringLiteral("system")));
+    EXPECT_EQ(signIn.state.service.mainHost, service->hostPort(QStringLiteral("system")));
+    EXPECT_EQ(signIn.state.service.fallbackHost, service->hostPort(QStringLiteral("system")));
 }
 
 TEST_F(LoginFlowTest, NoEndpointAnsweringEndsWithThePoorNetworkNotice) {
@@ -244,7 +244,7 @@ TEST_F(OwnServiceTest, AccountCheckRetriesOnTheFallbackHostAndKeepsIt) {
     start();
     SignIn signIn(service);
     ASSERT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::SignedIn);
-    EXPECT_EQ(signIn.state.mainHost, service.hostPort(QStringLiteral("system")));
+    EXPECT_EQ(signIn.state.service.mainHost, service.hostPort(QStringLiteral("system")));
     EXPECT_TRUE(signIn.lineList.contains(QStringLiteral("[香港]")));
 }
 
@@ -258,7 +258,7 @@ TEST_F(OwnServiceTest, ForcedUpdateClosesTheSignInAndOpensTheDownload) {
     EXPECT_EQ(signIn.actions.closed, 0);
     EXPECT_EQ(signIn.actions.prompts, 0);
     EXPECT_EQ(signIn.urls.opened, QStringList{QStringLiteral("http://downloads.example/qovane.exe")});
-    EXPECT_FALSE(signIn.state.loginSucceeded);
+    EXPECT_FALSE(signIn.state.account.signedIn);
     EXPECT_TRUE(signIn.reminder.isRunning());
 }
 
@@ -271,7 +271,7 @@ TEST_F(OwnServiceTest, OptionalUpdateDownloadEndsTheSignIn) {
     EXPECT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::EndedByUpdate);
     EXPECT_EQ(signIn.actions.prompts, 1);
     EXPECT_EQ(signIn.actions.closed, 0);
-    EXPECT_EQ(signIn.state.updateChoice, QStringLiteral("2"));
+    EXPECT_EQ(signIn.state.service.updateChoice, QStringLiteral("2"));
     EXPECT_EQ(signIn.urls.opened.size(), 1);
 }
 

@@ -46,7 +46,7 @@ public:
     }
     QString dialledLine() const {
         for (const char* name : {"A", "B", "C"})
-            if (state.dialServerAddress == hostOf(QString::fromLatin1(name)))
+            if (state.dial.serverAddress == hostOf(QString::fromLatin1(name)))
                 return QString::fromLatin1(name);
         return {};
     }

@@ -116,7 +116,7 @@ TEST_F(RouteEngineTest, DeletesEveryRouteToAnEntrysDestinationWhoeverMadeIt) {
 }
 
 TEST_F(RouteEngineTest, FirstDialAddsTheBypassRouteLikeTheFirstRow) {
-    state.bypassHostIp = bypassAddress;
+    state.service.bypassHostIp = bypassAddress;
     const ForwardRow template_ = system->allRoutes().front();
 
     engine().preparePreDialRoutes(QString());
@@ -129,7 +129,7 @@ TEST_F(RouteEngineTest, FirstDialAddsTheBypassRouteLikeTheFirstRow) {
     expected.nextHop = routeValueFromText(system->lanGateway());
     expected.interfaceIndex = system->lanInterface();
     EXPECT_EQ(bypass.front(), expected);
-    EXPECT_TRUE(state.routerlist2Applied);
+    EXPECT_TRUE(state.routes.bypassRouteAdded);
     EXPECT_EQ(engine().lists().routergwdef, system->lanGateway());
     EXPECT_EQ(engine().lists().ifindexdef, system->lanInterface());
 
@@ -140,13 +140,13 @@ TEST_F(RouteEngineTest, FirstDialAddsTheBypassRouteLikeTheFirstRow) {
 }
 
 TEST_F(RouteEngineTest, OtherRouteModesDialWithoutBypassRoute) {
-    state.bypassHostIp = bypassAddress;
+    state.service.bypassHostIp = bypassAddress;
     routeType = 1;
 
     engine().preparePreDialRoutes(QString());
 
     EXPECT_TRUE(system->routesTo(bypassAddress).empty());
-    EXPECT_FALSE(state.routerlist2Applied);
+    EXPECT_FALSE(state.routes.bypassRouteAdded);
 }
 
 TEST_F(RouteEngineTest, AnEmptyBypassAddressCountsAsDoneForTheRun) {
@@ -155,16 +155,16 @@ TEST_F(RouteEngineTest, AnEmptyBypassAddressCountsAsDoneForTheRun) {
     engine().preparePreDialRoutes(QString());
 
     EXPECT_EQ(system->allRoutes(), before);
-    EXPECT_TRUE(state.routerlist2Applied);
+    EXPECT_TRUE(state.routes.bypassRouteAdded);
 
-    state.bypassHostIp = bypassAddress;
+    state.service.bypassHostIp = bypassAddress;
     engine().preparePreDialRoutes(QString());
 
     EXPECT_TRUE(system->routesTo(bypassAddress).empty());
 }
 
 TEST_F(RouteEngineTest, RouteModeChangeBuildsOnlyForTheGlobalMode) {
-    state.bypassHostIp = bypassAddress;
+    state.service.bypassHostIp = bypassAddress;
     const auto before = system->allRoutes();
 
     engine().routetypeChange(1);
@@ -179,25 +179,25 @@ TEST_F(RouteEngineTest, RouteModeChangeBuildsOnlyForTheGlobalMode) {
 TEST_F(RouteEngineTest, UnreadableTablesChangeNothing) {
     if (!system->makeTablesUnreadable())
         GTEST_SKIP() << "this system's tables cannot be made unreadable";
-    state.bypassHostIp = bypassAddress;
-    state.lockoutEnabled = QStringLiteral("2");
-    state.localDnsServers = QStringLiteral("192.0.2.53,192.0.2.54");
+    state.service.bypassHostIp = bypassAddress;
+    state.panel.lockout = QStringLiteral("2");
+    state.dns.localServers = QStringLiteral("192.0.2.53,192.0.2.54");
     const auto before = system->allRoutes();
 
     engine().preparePreDialRoutes(QStringLiteral("198.51.100.7"));
 
     EXPECT_EQ(system->allRoutes(), before);
-    EXPECT_FALSE(state.routerlist2Applied);
+    EXPECT_FALSE(state.routes.bypassRouteAdded);
     // Failed steps of the lockout are not retried.
-    EXPECT_TRUE(state.routerlistdefApplied);
-    EXPECT_TRUE(state.routerlistdnsApplied);
-    EXPECT_TRUE(state.routerlistipApplied);
+    EXPECT_TRUE(state.routes.defaultRoutesRemoved);
+    EXPECT_TRUE(state.routes.dnsRoutesAdded);
+    EXPECT_TRUE(state.routes.lineRouteAdded);
 
     engine().removeSessionRoutes();
     engine().removeRoutesAtExit();
 
     EXPECT_EQ(system->allRoutes(), before);
-    EXPECT_FALSE(state.routerlistdefApplied);
+    EXPECT_FALSE(state.routes.defaultRoutesRemoved);
 }
 
 } // namespace

@@ -201,8 +201,8 @@ TEST_F(SessionSettingsTest, RulesReportTheFirstFailureInTheCurrentLanguage) {
             EXPECT_EQ(session.window.messages.size(), 2);
             EXPECT_FALSE(store.keyExists(kUserScope, kUserKeyPath));
             EXPECT_TRUE(session.hotkeys.events().isEmpty());
-            EXPECT_TRUE(session.state.autoChangeIpEnabled.isEmpty());
-            EXPECT_TRUE(session.state.hotkeyEnabled.isEmpty());
+            EXPECT_TRUE(session.state.panel.autoChangeIp.isEmpty());
+            EXPECT_TRUE(session.state.panel.hotkey.isEmpty());
         }
     }
 }
@@ -221,11 +221,11 @@ TEST_F(SessionSettingsTest, FreshUserKeepsTheDesignPanelAndEveryMirrorIsOff) {
 
     expectSamePanel(shown(session.window), Panel{});
     const SessionState& state = session.state;
-    for (const QString& mirror : {state.autoChangeIpEnabled, state.hotkeyEnabled, state.cacheCleanEnabled,
-                                  state.redialEnabled, state.lockoutEnabled})
+    for (const QString& mirror : {state.panel.autoChangeIp, state.panel.hotkey, state.panel.cleanBrowserCache,
+                                  state.panel.redial, state.panel.lockout})
         EXPECT_EQ(mirror, QLatin1String("1"));
-    EXPECT_TRUE(state.dnsPresetIndex.isEmpty());
-    EXPECT_TRUE(state.dnsPresetValue.isEmpty());
+    EXPECT_TRUE(state.dns.presetIndex.isEmpty());
+    EXPECT_TRUE(state.dns.presetServers.isEmpty());
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
     EXPECT_TRUE(settings.keyExists(kUserScope, kUserKeyPath));
 }
@@ -260,43 +260,62 @@ TEST_F(SessionSettingsTest, SavedPanelLoadsIntoTheNextSession) {
         next.engine.loadSettings();
         expectSamePanel(shown(next.window), panel);
         const SessionState& state = next.state;
-        EXPECT_EQ(state.autoChangeIpEnabled, flag::of(panel.autoChangeIp));
-        EXPECT_EQ(state.hotkeyEnabled, flag::of(panel.hotkey));
-        EXPECT_EQ(state.cacheCleanEnabled, flag::of(panel.cacheClean));
-        EXPECT_EQ(state.redialEnabled, flag::of(panel.redial));
-        EXPECT_EQ(state.lockoutEnabled, flag::of(panel.lockout));
-        EXPECT_EQ(state.autoChangeIpInterval, panel.autoChangeIp ? panel.autoChangeIpSeconds : QString());
-        EXPECT_EQ(state.redialInterval, panel.redial ? panel.redialSeconds : QString());
-        EXPECT_EQ(state.hotkeyName, panel.hotkey ? panel.hotkeyName : QString());
+        EXPECT_EQ(state.panel.autoChangeIp, flag::of(panel.autoChangeIp));
+        EXPECT_EQ(state.panel.hotkey, flag::of(panel.hotkey));
+        EXPECT_EQ(state.panel.cleanBrowserCache, flag::of(panel.cacheClean));
+        EXPECT_EQ(state.panel.redial, flag::of(panel.redial));
+        EXPECT_EQ(state.panel.lockout, flag::of(panel.lockout));
+        EXPECT_EQ(state.panel.autoChangeIpSeconds, panel.autoChangeIp ? panel.autoChangeIpSeconds : QString());
+        EXPECT_EQ(state.panel.redialSeconds, panel.redial ? panel.redialSeconds : QString());
+        EXPECT_EQ(state.panel.hotkeyName, panel.hotkey ? panel.hotkeyName : QString());
         EXPECT_EQ(next.hotkeys.registeredKey(kHotkeyId), panel.hotkey ? panel.hotkeyName : QString());
-        EXPECT_EQ(first.state.autoChangeIpEnabled, state.autoChangeIpEnabled);
-        EXPECT_EQ(first.state.redialInterval, state.redialInterval);
+        EXPECT_EQ(first.state.panel.autoChangeIp, state.panel.autoChangeIp);
+        EXPECT_EQ(first.state.panel.redialSeconds, state.panel.redialSeconds);
     }
 }
 
+// The session mirrors one stored group sets.
+enum class Mirror { DnsIndex, DnsServers, AutoChangeIp, Hotkey, CleanBrowserCache, Redial, Lockout };
+
+const QString& mirrorOf(const SessionState& state, Mirror mirror) {
+    switch (mirror) {
+    case Mirror::DnsIndex:
+        return state.dns.presetIndex;
+    case Mirror::DnsServers:
+        return state.dns.presetServers;
+    case Mirror::AutoChangeIp:
+        return state.panel.autoChangeIp;
+    case Mirror::Hotkey:
+        return state.panel.hotkey;
+    case Mirror::CleanBrowserCache:
+        return state.panel.cleanBrowserCache;
+    case Mirror::Redial:
+        return state.panel.redial;
+    case Mirror::Lockout:
+        break;
+    }
+    return state.panel.lockout;
+}
+
 TEST_F(SessionSettingsTest, WrongTypedValueEndsOnlyItsOwnGroup) {
-    using Mirror = QString SessionState::*;
     struct Row {
         QLatin1String name;
         QList<Mirror> unsetMirrors;
     };
     const Row rows[] = {
-        {kSelectDnsIndex, {&SessionState::dnsPresetIndex, &SessionState::dnsPresetValue}},
-        {kSelectDnsValue, {&SessionState::dnsPresetValue}},
-        {kAclTime, {&SessionState::autoChangeIpEnabled}},
-        {kAclCheck, {&SessionState::autoChangeIpEnabled}},
-        {kShortcutName, {&SessionState::hotkeyEnabled}},
-        {kShortcutKeyCheck, {&SessionState::hotkeyEnabled}},
-        {kAclDeleteCheck, {&SessionState::cacheCleanEnabled}},
-        {kRedialTime, {&SessionState::redialEnabled}},
-        {kRedialCheck, {&SessionState::redialEnabled}},
-        {kStopLocalCheck, {&SessionState::lockoutEnabled}},
+        {kSelectDnsIndex, {Mirror::DnsIndex, Mirror::DnsServers}},
+        {kSelectDnsValue, {Mirror::DnsServers}},
+        {kAclTime, {Mirror::AutoChangeIp}},
+        {kAclCheck, {Mirror::AutoChangeIp}},
+        {kShortcutName, {Mirror::Hotkey}},
+        {kShortcutKeyCheck, {Mirror::Hotkey}},
+        {kAclDeleteCheck, {Mirror::CleanBrowserCache}},
+        {kRedialTime, {Mirror::Redial}},
+        {kRedialCheck, {Mirror::Redial}},
+        {kStopLocalCheck, {Mirror::Lockout}},
     };
-    const Mirror mirrors[] = {
-        &SessionState::dnsPresetIndex, &SessionState::dnsPresetValue,    &SessionState::autoChangeIpEnabled,
-        &SessionState::hotkeyEnabled,  &SessionState::cacheCleanEnabled, &SessionState::redialEnabled,
-        &SessionState::lockoutEnabled,
-    };
+    const Mirror mirrors[] = {Mirror::DnsIndex,          Mirror::DnsServers, Mirror::AutoChangeIp, Mirror::Hotkey,
+                              Mirror::CleanBrowserCache, Mirror::Redial,     Mirror::Lockout};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.data());
         settings = EmulatedSettingsStore();
@@ -314,7 +333,7 @@ TEST_F(SessionSettingsTest, WrongTypedValueEndsOnlyItsOwnGroup) {
         Session session(settings);
         session.engine.loadSettings();
         for (Mirror mirror : mirrors) {
-            EXPECT_EQ((session.state.*mirror).isEmpty(), row.unsetMirrors.contains(mirror));
+            EXPECT_EQ(mirrorOf(session.state, mirror).isEmpty(), row.unsetMirrors.contains(mirror));
         }
     }
 }
@@ -342,8 +361,8 @@ TEST_F(SessionSettingsTest, UnofferedStoredHotkeyIsMirroredButNotRegistered) {
     plantBool(kShortcutKeyCheck, true);
     Session session(settings);
     session.engine.loadSettings();
-    EXPECT_EQ(session.state.hotkeyEnabled, QLatin1String("2"));
-    EXPECT_EQ(session.state.hotkeyName, QLatin1String("F13"));
+    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("2"));
+    EXPECT_EQ(session.state.panel.hotkeyName, QLatin1String("F13"));
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
 }
 
@@ -353,11 +372,11 @@ TEST_F(SessionSettingsTest, SwitchingTheHotkeyOffReleasesIt) {
     Session session(settings);
     session.engine.loadSettings();
     ASSERT_EQ(session.hotkeys.registeredKey(kHotkeyId), QLatin1String("F7"));
-    EXPECT_EQ(session.state.hotkeyId, kHotkeyId);
+    EXPECT_EQ(session.state.panel.hotkeyId, kHotkeyId);
 
     session.window.setChecked(QStringLiteral("shortcutkeycheck"), false);
     session.engine.saveSettings();
-    EXPECT_EQ(session.state.hotkeyEnabled, QLatin1String("1"));
+    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("1"));
     EXPECT_EQ(session.hotkeys.registeredCount(), 0);
     EXPECT_EQ(session.hotkeys.events().last(), (HotkeyEvent{HotkeyEvent::Kind::Released, kHotkeyId, {}}));
     EXPECT_EQ(stored(kShortcutKeyCheck), SettingsValue::ofNumber(0));
@@ -371,7 +390,7 @@ TEST_F(SessionSettingsTest, SavingAnotherKeyReplacesTheRegisteredOne) {
     session.engine.saveSettings();
     EXPECT_EQ(session.hotkeys.registeredKey(kHotkeyId), QLatin1String("END"));
     EXPECT_EQ(session.hotkeys.registeredCount(), 1);
-    EXPECT_EQ(session.state.hotkeyName, QLatin1String("END"));
+    EXPECT_EQ(session.state.panel.hotkeyName, QLatin1String("END"));
 }
 
 TEST_F(SessionSettingsTest, KeyHeldByAnotherProgramIsToldInTheStatusLineAndTheHotkeyStaysOn) {
@@ -380,7 +399,7 @@ TEST_F(SessionSettingsTest, KeyHeldByAnotherProgramIsToldInTheStatusLineAndTheHo
     session.hotkeys.markTaken(QStringLiteral("F8"));
     show(session.window, withHotkeyName("F8"));
     session.engine.saveSettings();
-    EXPECT_EQ(session.state.hotkeyEnabled, QLatin1String("2"));
+    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("2"));
     EXPECT_EQ(session.hotkeys.registeredCount(), 0);
     EXPECT_TRUE(session.window.messages.isEmpty());
     EXPECT_EQ(session.window.text(QStringLiteral("statuslabel")),
@@ -400,10 +419,10 @@ TEST_F(SessionSettingsTest, DnsPresetServersCountOnlyBeyondTheFirstPreset) {
         plantText(kSelectDnsIndex, row.index);
         plantText(kSelectDnsValue, "8.8.8.8,8.8.4.4");
         Session session(settings);
-        session.state.dnsPresetValue = QStringLiteral("stale");
+        session.state.dns.presetServers = QStringLiteral("stale");
         session.engine.loadSettings();
-        EXPECT_EQ(session.state.dnsPresetIndex, QString::fromUtf8(row.index));
-        EXPECT_EQ(session.state.dnsPresetValue, row.expectedValue);
+        EXPECT_EQ(session.state.dns.presetIndex, QString::fromUtf8(row.index));
+        EXPECT_EQ(session.state.dns.presetServers, row.expectedValue);
     }
 }
 
@@ -414,8 +433,8 @@ TEST_F(SessionSettingsTest, UnwritableSettingsLeaveTheMirrorsAsTheyWere) {
     panel.lockout = true;
     show(session.window, panel);
     session.engine.saveSettings();
-    EXPECT_TRUE(session.state.lockoutEnabled.isEmpty());
-    EXPECT_TRUE(session.state.hotkeyEnabled.isEmpty());
+    EXPECT_TRUE(session.state.panel.lockout.isEmpty());
+    EXPECT_TRUE(session.state.panel.hotkey.isEmpty());
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
 }
 

@@ -158,8 +158,8 @@ TEST(AdvancedSettingsDialog, OkThroughTheOpenerStoresTheClickedChoices) {
     EXPECT_EQ(harness.stored(kSelectDnsIndex), SettingsValue::ofText(QStringLiteral("2")));
     EXPECT_EQ(harness.stored(kSelectDnsValue), SettingsValue::ofText(QStringLiteral("8.8.8.8,8.8.4.4")));
     EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(1));
-    EXPECT_EQ(harness.state.dnsPresetValue, QStringLiteral("8.8.8.8,8.8.4.4"));
-    EXPECT_EQ(harness.state.minimizeAfterConnect, flag::on);
+    EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("8.8.8.8,8.8.4.4"));
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::on);
 }
 
 TEST(AdvancedSettingsDialog, EmptyListKeepsTheDialogOpenAndCancelStoresNothing) {
@@ -187,16 +187,16 @@ TEST(AdvancedSettingsDialog, EmptyListKeepsTheDialogOpenAndCancelStoresNothing) 
     EXPECT_EQ(warnings, QStringList{QStringLiteral("DNS IP不能为空")});
     EXPECT_EQ(harness.stored(kSelectDnsIndex), SettingsValue::ofText(QStringLiteral("4")));
     EXPECT_FALSE(harness.stored(kTaskMinCheck).has_value());
-    EXPECT_EQ(harness.state.dnsPresetValue, QStringLiteral("208.67.222.222,208.67.220.220"));
-    EXPECT_EQ(harness.state.minimizeAfterConnect, flag::off);
+    EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("208.67.222.222,208.67.220.220"));
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::off);
 }
 
 TEST(AdvancedSettingsDialog, DefaultWhileConnectedRestoresAtOnceWithTrayChoiceLocked) {
     Harness harness;
     harness.plant(kSelectDnsIndex, SettingsValue::ofText(QStringLiteral("5")));
     harness.plant(kTaskMinCheck, SettingsValue::ofNumber(1));
-    harness.state.vpnConnected = true;
-    harness.state.localDnsState = QStringLiteral("2");
+    harness.state.dial.connected = true;
+    harness.state.dns.state = QStringLiteral("2");
     whenModal([](QDialog& dialog) {
         EXPECT_FALSE(control<QGroupBox>(dialog, "sGroupBox4")->isEnabled());
         EXPECT_TRUE(control<QGroupBox>(dialog, "sGroupBox5")->isEnabled());
@@ -208,7 +208,7 @@ TEST(AdvancedSettingsDialog, DefaultWhileConnectedRestoresAtOnceWithTrayChoiceLo
     EXPECT_EQ(harness.restores, 1);
     EXPECT_EQ(harness.stored(kSelectDnsIndex), SettingsValue::ofText(QStringLiteral("1")));
     EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(1));
-    EXPECT_EQ(harness.state.dnsPresetValue, QString());
+    EXPECT_EQ(harness.state.dns.presetServers, QString());
 }
 
 } // namespace

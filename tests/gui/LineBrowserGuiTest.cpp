@@ -200,7 +200,7 @@ TEST_F(LineBrowserGuiTest, ClickingARegionTitleShowsItsLinesAndMarksTheTitle) {
 
 TEST_F(LineBrowserGuiTest, RegionSwitchDuringALatencyTestIsRefused) {
     startUp();
-    state.latencyTestRunning = true;
+    state.lines.latencyTestRunning = true;
     clickRegion(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.front().kind, MessageKind::Information);
@@ -215,7 +215,7 @@ TEST_F(LineBrowserGuiTest, RegionSwitchDuringALatencyTestIsRefused) {
     EXPECT_EQ(messages.size(), 2u) << "the search is refused too";
     EXPECT_EQ(rowNames().size(), 5);
 
-    state.latencyTestRunning = false;
+    state.lines.latencyTestRunning = false;
     clickRegion(1);
     EXPECT_EQ(rowNames(), QStringList({"日本 01", "日本 02"}));
     EXPECT_EQ(boldTitles(), QStringList{japan});
@@ -240,7 +240,7 @@ TEST_F(LineBrowserGuiTest, SearchFiltersTheCurrentRegionCaseSensitively) {
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         lineBox()->setCurrentIndex(2);
-        state.selectedLineNode = 4242;
+        state.lines.selectedNode = 4242;
         searchField()->setText(text);
         if (c.byEnter)
             QTest::keyClick(searchField(), Qt::Key_Return);
@@ -254,13 +254,13 @@ TEST_F(LineBrowserGuiTest, SearchFiltersTheCurrentRegionCaseSensitively) {
         EXPECT_EQ(boldTitles(), QStringList{hongKong}) << c.text;
         if (c.rows.isEmpty()) {
             EXPECT_EQ(lineBox()->currentText(), QStringLiteral("HK 01")) << c.text;
-            EXPECT_EQ(state.selectedLineNode, 4242u) << c.text;
+            EXPECT_EQ(state.lines.selectedNode, 4242u) << c.text;
             continue;
         }
         ASSERT_EQ(currentRowName(), c.rows.front()) << c.text;
         EXPECT_TRUE(tree()->currentItem()->font(0).bold()) << c.text;
         EXPECT_EQ(lineBox()->currentText(), c.rows.front()) << c.text;
-        EXPECT_EQ(state.selectedLineNode, view.focusedRow()) << c.text;
+        EXPECT_EQ(state.lines.selectedNode, view.focusedRow()) << c.text;
     }
 }
 

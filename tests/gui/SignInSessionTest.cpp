@@ -213,9 +213,9 @@ TEST_F(SignInSessionTest, SignInFillsTheSessionAndTheMainWindowAndAcceptsTheWind
         else
             clickLogin();
 
-        EXPECT_TRUE(client.state.loginSucceeded) << byEnter;
-        EXPECT_EQ(client.state.accountUserName, QStringLiteral("demo"));
-        EXPECT_EQ(client.state.mainHost, demo->hostPort(QStringLiteral("system")));
+        EXPECT_TRUE(client.state.account.signedIn) << byEnter;
+        EXPECT_EQ(client.state.account.userName, QStringLiteral("demo"));
+        EXPECT_EQ(client.state.service.mainHost, demo->hostPort(QStringLiteral("system")));
         EXPECT_TRUE(mainText("userlabel").startsWith(QStringLiteral("用户名：demo  有效期至")))
             << mainText("userlabel").toStdString();
         EXPECT_EQ(mainText("statuslabel"), QStringLiteral("未连接"));
@@ -248,7 +248,7 @@ TEST_F(SignInSessionTest, RefusalIsShownTwiceAndTheWindowWaitsForAnotherTry) {
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(client.session.view().text(QStringLiteral("Label3")), QString::fromUtf8(c.message));
         EXPECT_TRUE(window().isVisible()) << c.user;
-        EXPECT_FALSE(client.state.loginSucceeded);
+        EXPECT_FALSE(client.state.account.signedIn);
         EXPECT_TRUE(control("btn_login")->isEnabled());
         EXPECT_TRUE(control("edt_user")->isEnabled());
         EXPECT_EQ(focusedControl(), QStringLiteral("edt_user")) << c.user;
@@ -276,7 +276,7 @@ TEST_F(SignInSessionTest, EmptyFieldIsWarnedAboutAndFocused) {
         EXPECT_EQ(messages[0].kind, MessageKind::Warning);
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.message));
         EXPECT_TRUE(window().isVisible());
-        EXPECT_TRUE(client.state.mainHost.isEmpty()) << "a request was sent";
+        EXPECT_TRUE(client.state.service.mainHost.isEmpty()) << "a request was sent";
         EXPECT_EQ(focusedControl(), QLatin1String(c.focus));
     }
 }
@@ -286,8 +286,8 @@ TEST_F(SignInSessionTest, SystemEndpointBecomesTheMainHostWhenTheCheckEndpointIs
     ClientRun& client = startClient();
     type(QStringLiteral("demo"), QStringLiteral("demo123"));
     clickLogin();
-    EXPECT_TRUE(client.state.loginSucceeded);
-    EXPECT_EQ(client.state.mainHost, demo->hostPort(QStringLiteral("system")));
+    EXPECT_TRUE(client.state.account.signedIn);
+    EXPECT_EQ(client.state.service.mainHost, demo->hostPort(QStringLiteral("system")));
     EXPECT_EQ(window().result(), QDialog::Accepted);
 }
 
@@ -302,7 +302,7 @@ TEST_F(SignInSessionTest, ForcedUpdateRejectsTheWindowAndOpensTheDownload) {
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(window().result(), QDialog::Rejected);
     EXPECT_EQ(urls.opened, QStringList{QStringLiteral("http://downloads.example/q.exe")});
-    EXPECT_FALSE(client.state.loginSucceeded);
+    EXPECT_FALSE(client.state.account.signedIn);
 }
 
 TEST_F(SignInSessionTest, OptionalUpdateFollowsTheButtonPressedInThePrompt) {
@@ -324,7 +324,7 @@ TEST_F(SignInSessionTest, OptionalUpdateFollowsTheButtonPressedInThePrompt) {
         clickLogin();
 
         EXPECT_EQ(prompt.shown, 1) << c.button;
-        EXPECT_EQ(client.state.loginSucceeded, c.signedIn) << c.button;
+        EXPECT_EQ(client.state.account.signedIn, c.signedIn) << c.button;
         EXPECT_FALSE(window().isVisible()) << c.button;
         EXPECT_EQ(window().result(), c.result) << c.button;
         EXPECT_EQ(urls.opened.size(), c.downloads) << c.button;
@@ -338,7 +338,7 @@ TEST_F(SignInSessionTest, RememberedAccountAndLanguageComeBackInTheNextStart) {
     type(QStringLiteral("demo"), QStringLiteral("demo123"));
     tick("chkpass");
     clickLogin();
-    ASSERT_TRUE(run->state.loginSucceeded);
+    ASSERT_TRUE(run->state.account.signedIn);
     const auto stored = storedUserValue(kPassword);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, SettingsValue::Type::Binary);
@@ -362,7 +362,7 @@ TEST_F(SignInSessionTest, LegacyPlainPasswordSignsInAndIsThenStoredProtected) {
     EXPECT_EQ(client.session.view().text(QStringLiteral("edt_pass")), QStringLiteral("demo123"));
 
     clickLogin();
-    ASSERT_TRUE(client.state.loginSucceeded);
+    ASSERT_TRUE(client.state.account.signedIn);
     const auto stored = storedUserValue(kPassword);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, SettingsValue::Type::Binary);
@@ -439,7 +439,7 @@ TEST_F(SignInSessionTest, CancelledSignInLeavesNoTraceInTheSettings) {
     tick("chkpass");
     QTest::mouseClick(control("btn_exit"), Qt::LeftButton);
 
-    EXPECT_FALSE(client.state.loginSucceeded);
+    EXPECT_FALSE(client.state.account.signedIn);
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(window().result(), QDialog::Rejected);
     EXPECT_FALSE(settings.keyExists(kUserScope, QStringLiteral("Software")));

@@ -70,9 +70,9 @@ struct ClientFiles {
 [[noreturn]] void runClientUntilKilled(const ClientFiles& files) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     SessionState state;
-    state.lockoutEnabled = flag::on;
-    state.bypassHostIp = bypassAddress;
-    state.dnsPresetValue = sessionServers;
+    state.panel.lockout = flag::on;
+    state.service.bypassHostIp = bypassAddress;
+    state.dns.presetServers = sessionServers;
     NetlinkRouteTable routes;
     ResolvConfDnsConfig dns(files.resolvConf, files.resolvBackup);
     NetworkJournal journal(files.journal);
@@ -84,7 +84,7 @@ struct ClientFiles {
     DnsManager dnsManager(
         {state, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
     if (dnsManager.getlocaldns())
-        state.localDnsState = QStringLiteral("1");
+        state.dns.state = QStringLiteral("1");
     engine.preparePreDialRoutes(lineAddress);
     dnsManager.applySessionDns();
     raise(SIGKILL);

@@ -227,18 +227,18 @@ TEST(LineRecord, RegionWithoutRowsGivesNone) {
 TEST(LoadCatalog, ReplacesTheSessionCatalogueWhileOldReadersKeepTheirs) {
     SessionState state;
     loadCatalog(state, "[old]\na=1\n");
-    const std::shared_ptr<const LineCatalog> held = state.lineCatalog;
+    const std::shared_ptr<const LineCatalog> held = state.lines.catalog;
 
     loadCatalog(state, "[new]\nb=2\n");
 
-    ASSERT_NE(state.lineCatalog, held);
-    EXPECT_EQ(state.lineCatalog->regions(), QStringList({"new"}));
+    ASSERT_NE(state.lines.catalog, held);
+    EXPECT_EQ(state.lines.catalog->regions(), QStringList({"new"}));
     EXPECT_EQ(held->regions(), QStringList({"old"}));
     EXPECT_EQ(held->lineValue("old", "a"), "1");
 
     loadCatalog(state, "<html>Service unavailable</html>");
-    ASSERT_NE(state.lineCatalog, nullptr);
-    EXPECT_EQ(state.lineCatalog->regions(), QStringList());
+    ASSERT_NE(state.lines.catalog, nullptr);
+    EXPECT_EQ(state.lines.catalog->regions(), QStringList());
 }
 
 } // namespace
