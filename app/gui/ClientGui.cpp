@@ -40,6 +40,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 
 namespace qovane {
 namespace {
@@ -69,7 +70,7 @@ public:
           singleTest_({state_, mainView_, singleTestDialog_, scheduler_, *engines_.network.echo,
                        engines_.latencyWorkers, localizer_, config_.protocol.scramble}) {
         singleTestDialog_.retry = [this] {
-            singleTest_.button1Click();
+            singleTest_.retry();
         };
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
@@ -117,26 +118,25 @@ bool ClientGui::signIn() {
 }
 
 void ClientGui::connectMainWindow() {
-    const auto onAction = [this](const char* name, auto handler) {
-        if (auto* action = mainWindow_.findChild<QAction*>(QLatin1String(name)))
-            QObject::connect(action, &QAction::triggered, &mainWindow_, handler);
+    const MainWindowActions& actions = mainWindow_.actions();
+    const auto onAction = [this](QAction* action, auto handler) {
+        QObject::connect(action, &QAction::triggered, &mainWindow_, handler);
     };
-    onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
-    onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
-    onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
-    onAction("onechangeline", [this] { engines_.rotation.onechangelineClick(); });
-    onAction("N17", [this] { singleTest_.cesuClick(); });
-    const auto onButton = [this](const char* name, auto handler) {
-        if (auto* button = mainWindow_.findChild<QAbstractButton*>(QLatin1String(name)))
-            QObject::connect(button, &QAbstractButton::clicked, &mainWindow_, handler);
-    };
-    onButton("btn_speed", [this] { engines_.latencyTester.btnSpeedClick(); });
-    onButton("cesu", [this] { singleTest_.cesuClick(); });
-    onAction("N7", [this] {
+    onAction(actions.registerAccount, [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
+    onAction(actions.topUp, [this] { openTopUpDialog(&mainWindow_, accountForms_); });
+    onAction(actions.changePassword, [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
+    onAction(actions.changeIp, [this] { engines_.rotation.onechangelineClick(); });
+    onAction(actions.testLine, [this] { singleTest_.testCurrentLine(); });
+    const MainWindowButtons& buttons = mainWindow_.buttons();
+    QObject::connect(buttons.batchTest, &QAbstractButton::clicked, &mainWindow_,
+                     [this] { engines_.latencyTester.batchTestClicked(); });
+    QObject::connect(buttons.singleTest, &QAbstractButton::clicked, &mainWindow_,
+                     [this] { singleTest_.testCurrentLine(); });
+    onAction(actions.exit, [this] {
         engines_.connection.trayExit();
         mainWindow_.close();
     });
-    for (const char* opener : {"N15", "N16"})
+    for (QAction* opener : {actions.advancedSettings, actions.trayAdvancedSettings})
         onAction(opener, [this] { openAdvancedSettingsDialog(&mainWindow_, advanced_); });
     for (const char* pane : {"web1", "web2"})
         mainWindow_.webPane(QLatin1String(pane))->openExternal = [this](const QString& address) {
@@ -160,8 +160,8 @@ int ClientGui::run() {
     connectConnectionControls(mainWindow_, engines_.connection);
     connectLineBrowser(mainWindow_, browser_,
                        [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
-    if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))
-        QObject::connect(about, &QAction::triggered, &mainWindow_, [&lifecycle] { lifecycle.about(); });
+    QObject::connect(mainWindow_.actions().about, &QAction::triggered, &mainWindow_,
+                     [&lifecycle] { lifecycle.about(); });
     mainWindow_.closeRequest = [&lifecycle] {
         return lifecycle.closeRequest();
     };
@@ -173,7 +173,7 @@ int ClientGui::run() {
     StartupSequence startup(
         {state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_, engines_.routes, engines_.dns});
     mainWindow_.show();
-    startup.formShow();
+    startup.windowShown();
     return QApplication::exec();
 }
 

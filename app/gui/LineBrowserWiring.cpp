@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace qovane {
@@ -49,16 +50,14 @@ void connectLineBrowser(MainWindow& window, LineBrowser& browser, std::function<
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, &window,
                      [&browser](int column) { browser.headerClick(column); });
     const auto search = [&browser] {
-        browser.linenamesearchClick();
+        browser.searchClicked();
     };
-    if (auto* button = window.findChild<QAbstractButton*>(QStringLiteral("linenamesearch")))
-        QObject::connect(button, &QAbstractButton::clicked, &window, search);
-    if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("linenametxt")))
-        QObject::connect(field, &QLineEdit::returnPressed, &window, search);
-    if (auto* copy = window.findChild<QAction*>(QStringLiteral("N19")))
-        QObject::connect(copy, &QAction::triggered, &window, [&browser] { browser.copyLineName(); });
-    if (auto* reload = window.findChild<QAction*>(QStringLiteral("N14")))
-        QObject::connect(reload, &QAction::triggered, &window, std::move(refresh));
+    const MainWindowButtons& buttons = window.buttons();
+    QObject::connect(buttons.search, &QAbstractButton::clicked, &window, search);
+    QObject::connect(buttons.searchField, &QLineEdit::returnPressed, &window, search);
+    QObject::connect(window.actions().copyLineName, &QAction::triggered, &window,
+                     [&browser] { browser.copyLineName(); });
+    QObject::connect(window.actions().refreshLines, &QAction::triggered, &window, std::move(refresh));
 }
 
 } // namespace qovane

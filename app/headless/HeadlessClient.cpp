@@ -186,7 +186,7 @@ void HeadlessClient::startUp() {
     startup.finished = [&untilStarted] {
         untilStarted.quit();
     };
-    startup.formShow();
+    startup.windowShown();
     untilStarted.exec();
 }
 

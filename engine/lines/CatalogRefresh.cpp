@@ -23,7 +23,7 @@ void refreshCatalog(SessionState& state, const ServiceClient& client, LineBrowse
     }
     loadCatalog(state, answer);
     browser.restoreLineSelection();
-    browser.areaTxt2Change();
+    browser.regionChanged();
 }
 
 } // namespace qovane

@@ -16,7 +16,7 @@ const QString batchButton = QStringLiteral("btn_speed");
 
 } // namespace
 
-struct LatencyTester::MythreadData {
+struct LatencyTester::Measurement {
     LineNodeRef row = noLineNode;
     QString host;
     quint64 run = 0;
@@ -27,7 +27,8 @@ struct LatencyTester::MythreadData {
 };
 
 LatencyTester::LatencyTester(LatencyTesterContext context)
-    : context_(context), timer1_(context.scheduler.createTimer(resortIntervalMs, [this] { timer1Timer(); })) {}
+    : context_(context), resortTimer_(context.scheduler.createTimer(resortIntervalMs, [this] { resortTimerFired(); })) {
+}
 
 LatencyTester::~LatencyTester() {
     passFinished_ = nullptr;
@@ -36,7 +37,7 @@ LatencyTester::~LatencyTester() {
     context_.workers.stopProducer();
 }
 
-void LatencyTester::btnSpeedClick() {
+void LatencyTester::batchTestClicked() {
     ControlView& window = context_.mainWindow;
     if (window.text(lineBox).trimmed().isEmpty()) {
         window.setFocus(lineBox);
@@ -52,7 +53,7 @@ void LatencyTester::btnSpeedClick() {
     context_.browser.setSortOrder(delayColumn, false);
     begin(false);
     showCaption(true);
-    timer1_->start();
+    resortTimer_->start();
 }
 
 void LatencyTester::stopBatchTest() {
@@ -92,7 +93,7 @@ void LatencyTester::halt() {
         const std::lock_guard lock(mutex_);
         pending_.clear();
     }
-    timer1_->stop();
+    resortTimer_->stop();
     if (auto finished = std::exchange(passFinished_, nullptr))
         finished();
 }
@@ -152,11 +153,11 @@ void LatencyTester::queueTest(const Target& target) {
         if (!pending_.emplace(target.row, run).second)
             return;
     }
-    MythreadData task{target.row, target.host, run, &context_.echo, &context_.workers, alive_, this};
-    context_.workers.queueMeasurement([task = std::move(task)] { tp1ProcessRequest(task); });
+    Measurement task{target.row, target.host, run, &context_.echo, &context_.workers, alive_, this};
+    context_.workers.queueMeasurement([task = std::move(task)] { measure(task); });
 }
 
-void LatencyTester::tp1ProcessRequest(const MythreadData& task) {
+void LatencyTester::measure(const Measurement& task) {
     const std::optional<int> roundTrip = task.echo->echo(task.host, payloadBytes, timeToLive, echoTimeoutMs);
     // Whether the test still runs is decided where the result is applied: the test may stop
     // between here and there.
@@ -173,7 +174,7 @@ void LatencyTester::toInterface(std::function<void()> action) {
     });
 }
 
-void LatencyTester::timer1Timer() {
+void LatencyTester::resortTimerFired() {
     sortTree();
 }
 

@@ -34,7 +34,7 @@ struct LatencyTesterContext {
     const Localizer& localizer;
 };
 
-// The batch latency test of the button "btn_speed". While it runs, a producer queues one
+// The batch latency test of its start/stop button. While it runs, a producer queues one
 // measurement per row of the line tree every 50 ms, pass after pass in tree order; a pool of
 // threads pings the rows' hosts; the tree is re-sorted every 2 s and after each pass. Results
 // reach the rows on the interface thread only, and only while the run that asked for them
@@ -60,7 +60,7 @@ public:
 
     // The button: the running caption stops the test (and sorts once), any other starts one.
     // Nothing but the focus moves while the line box is empty.
-    void btnSpeedClick();
+    void batchTestClicked();
     // Stops a test without sorting and shows the idle caption, as an established connection
     // does; harmless when no test runs.
     void stopBatchTest();
@@ -74,7 +74,7 @@ private:
         LineNodeRef row = noLineNode;
         QString host;
     };
-    struct MythreadData;
+    struct Measurement;
 
     void begin(bool onePass);
     void halt();
@@ -86,10 +86,10 @@ private:
     std::optional<int> queueLatencyTests();
     void queueTest(const Target& target);
     // Pool thread: nothing in it may reach the tester, which may be gone when the echo returns.
-    static void tp1ProcessRequest(const MythreadData& task);
+    static void measure(const Measurement& task);
 
     // Interface thread.
-    void timer1Timer();
+    void resortTimerFired();
     void passEnded(quint64 run);
     void applyResult(LineNodeRef row, quint64 run, std::optional<int> roundTripMs);
     void finishPassIfComplete();
@@ -97,7 +97,7 @@ private:
     void toInterface(std::function<void()> action);
 
     LatencyTesterContext context_;
-    std::unique_ptr<Timer> timer1_;
+    std::unique_ptr<Timer> resortTimer_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     // Which run a result or pass belongs to: every start and every stop begins a new one.

@@ -94,7 +94,7 @@ bool LineBrowser::restoreLineSelection() {
 void LineBrowser::selectFirstRegion() {
     context_.mainWindow.setCurrentIndex(regionList, 0);
     rebuildRegionBar(context_.mainWindow.text(regionList));
-    areaTxt2Change();
+    regionChanged();
 }
 
 void LineBrowser::clickRememberedRegion() {
@@ -136,7 +136,7 @@ void LineBrowser::restoreRememberedLine() {
     }
 }
 
-void LineBrowser::areaTxt2Change() {
+void LineBrowser::regionChanged() {
     if (busy())
         return;
     rebuild(QString(), true);
@@ -174,7 +174,7 @@ void LineBrowser::rebuildRegionBar(const QString& selectedRegion) {
     selectedRegion_ = int(regions.indexOf(selectedRegion));
 }
 
-void LineBrowser::linenamesearchClick() {
+void LineBrowser::searchClicked() {
     ControlView& window = context_.mainWindow;
     const int searchRegionIndex = window.currentIndex(regionList);
     const QStringList regions = catalog() ? catalog()->regions() : QStringList();

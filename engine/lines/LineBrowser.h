@@ -44,8 +44,8 @@ public:
     void clickRememberedRegion();
 
     void regionClick(int index);
-    void areaTxt2Change();
-    void linenamesearchClick();
+    void regionChanged();
+    void searchClicked();
     // A click or double click in the tree: the focused row becomes the current line.
     void treeClick();
     void headerClick(int column);

@@ -37,7 +37,7 @@ QString lineLabel(const QString& lineBoxText) {
 
 SingleLatencyTest::SingleLatencyTest(SingleLatencyTestContext context) : context_(context) {}
 
-void SingleLatencyTest::cesuClick() {
+void SingleLatencyTest::testCurrentLine() {
     if (running_)
         return;
     ControlView& window = context_.mainWindow;
@@ -67,11 +67,11 @@ void SingleLatencyTest::cesuClick() {
     window.setEnabled(singleButton, true);
 }
 
-void SingleLatencyTest::button1Click() {
+void SingleLatencyTest::retry() {
     if (running_)
         return;
     context_.dialog.clearLines();
-    cesuClick();
+    testCurrentLine();
 }
 
 void SingleLatencyTest::runSeries(const QString& host) {
@@ -88,7 +88,7 @@ void SingleLatencyTest::runSeries(const QString& host) {
             [&echo, target = *address] { return echo.echo(target, payloadBytes, 0, timeoutMs); });
         if (!roundTrip)
             return;
-        icmpReply(*roundTrip);
+        showReply(*roundTrip);
         context_.mainWindow.processPendingEvents();
     }
 }
@@ -113,7 +113,7 @@ template <typename Result, typename Request> std::optional<Result> SingleLatency
     return outcome->value;
 }
 
-void SingleLatencyTest::icmpReply(std::optional<int> roundTripMs) {
+void SingleLatencyTest::showReply(std::optional<int> roundTripMs) {
     ControlView& window = context_.mainWindow;
     const QString line = window.text(lineBox);
     if (line.isEmpty())

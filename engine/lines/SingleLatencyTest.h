@@ -28,9 +28,9 @@ struct SingleLatencyTestContext {
     const ScrambleConstants& scramble;
 };
 
-// The single latency test of the current line ("cesu", menu "N17", the dialog's "Button1"):
+// The single latency test of the current line (its button, the line menu, the dialog's retry):
 // seven echo requests of 32 bytes, one after the other, each answered by a line in the
-// dialog. Runs on the interface thread between disabling and enabling "cesu"; each request
+// dialog. Runs on the interface thread with its button disabled; each request
 // waits on a thread aside while the interface keeps handling events, so the dialog shows every
 // line as it comes and the windows stay responsive. Independent of the batch test.
 class SingleLatencyTest {
@@ -43,9 +43,9 @@ public:
 
     explicit SingleLatencyTest(SingleLatencyTestContext context);
 
-    void cesuClick();
+    void testCurrentLine();
     // The dialog's retry button: a fresh list, then the test again. Ignored while one runs.
-    void button1Click();
+    void retry();
 
     bool isRunning() const { return running_; }
 
@@ -54,7 +54,7 @@ private:
     // Runs the request aside and handles events until it is done; nothing once the
     // application is quitting, which ends the wait early.
     template <typename Result, typename Request> std::optional<Result> awaitAside(Request request);
-    void icmpReply(std::optional<int> roundTripMs);
+    void showReply(std::optional<int> roundTripMs);
 
     SingleLatencyTestContext context_;
     bool running_ = false;

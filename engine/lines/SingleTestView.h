@@ -4,14 +4,14 @@
 
 namespace qovane {
 
-// The single latency test's dialog ("TForm1") as the engine sees it.
+// The single latency test's dialog as the engine sees it.
 class SingleTestView {
 public:
     virtual ~SingleTestView() = default;
 
-    // The dialog's caption and the text of its retry button ("Button1").
+    // The dialog's caption and the text of its retry button.
     virtual void setTexts(const QString& caption, const QString& retryButton) = 0;
-    // The result list ("ListBox1").
+    // The result list, one line per request.
     virtual void clearLines() = 0;
     virtual void addLine(const QString& line) = 0;
     // Shows the dialog, not modal, with its top left corner this far right of and below the

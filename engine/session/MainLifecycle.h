@@ -38,12 +38,12 @@ class MainLifecycle {
 public:
     explicit MainLifecycle(LifecycleContext context) : context_(context) {}
 
-    // FormCloseQuery: false keeps the window open. While connected the user is asked first; a
+    // The user asked to close the window: false keeps the window open. While connected the user is asked first; a
     // "No" hides the window to the tray and keeps the connection. Invalid session settings
     // refuse the close with their message.
     bool closeRequest();
 
-    // FormClose, after an accepted close: remembers the selection, gives back what the session
+    // After an accepted close: remembers the selection, gives back what the session
     // changed, hangs up, removes the tray icon. Each step is guarded on its own.
     void exitPath();
 

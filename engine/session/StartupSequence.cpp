@@ -27,18 +27,18 @@ void guarded(const std::function<void()>& step) {
 } // namespace
 
 StartupSequence::StartupSequence(StartupContext context)
-    : context_(context), mainshow_(context.scheduler.createTimer(1000, [this] { mainshowTimer(); })) {}
+    : context_(context), startupTimer_(context.scheduler.createTimer(1000, [this] { runStartup(); })) {}
 
 StartupSequence::~StartupSequence() = default;
 
-void StartupSequence::formShow() {
+void StartupSequence::windowShown() {
     if (!context_.state.startupPending.isEmpty())
         return;
     context_.state.startupPending = flag::on;
-    mainshow_->start();
+    startupTimer_->start();
 }
 
-void StartupSequence::mainshowTimer() {
+void StartupSequence::runStartup() {
     if (context_.state.startupPending == flag::on) {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
@@ -51,7 +51,7 @@ void StartupSequence::mainshowTimer() {
         guarded([this] { showPages(); });
     }
     context_.state.startupPending = flag::off;
-    mainshow_->stop();
+    startupTimer_->stop();
     if (finished)
         finished();
 }

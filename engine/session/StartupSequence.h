@@ -39,13 +39,13 @@ public:
     ~StartupSequence();
 
     // The window was shown: the sequence becomes due (it runs only once per process).
-    void formShow();
+    void windowShown();
 
     // Runs once the sequence has run, for whatever follows it (headless runs end there).
     std::function<void()> finished;
 
 private:
-    void mainshowTimer();
+    void runStartup();
     void restoreLineSelection();
     void makeCheckSeeds();
     void showLineLabel();
@@ -53,7 +53,7 @@ private:
     void showPages();
 
     StartupContext context_;
-    std::unique_ptr<Timer> mainshow_;
+    std::unique_ptr<Timer> startupTimer_;
 };
 
 } // namespace qovane

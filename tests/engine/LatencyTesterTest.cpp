@@ -36,7 +36,7 @@ const QStringList byDelay = {"C fast", "D mid", "B slow", "A silent"};
 
 TEST_F(LatencyTesterTest, AnEmptyLineBoxOnlyMovesTheFocus) {
     rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("  "));
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     EXPECT_EQ(rig.window.focused, QStringLiteral("IPAddrTxt"));
     EXPECT_EQ(rig.caption(), QStringLiteral("批量测速"));
     EXPECT_FALSE(running());
@@ -59,18 +59,18 @@ TEST_F(LatencyTesterTest, CaptionSwitchesInEachLanguage) {
     for (const Case& c : cases) {
         rig.state.languageMode = c.language;
         rig.window.setText(QStringLiteral("btn_speed"), QString::fromUtf8(c.idle));
-        rig.tester.btnSpeedClick();
+        rig.tester.batchTestClicked();
         EXPECT_EQ(rig.caption(), QString::fromUtf8(c.busy));
         EXPECT_TRUE(running()) << c.idle;
         rig.scheduler.advance(120);
-        rig.tester.btnSpeedClick();
+        rig.tester.batchTestClicked();
         EXPECT_EQ(rig.caption(), QString::fromUtf8(c.idle));
         EXPECT_FALSE(running()) << c.busy;
     }
     // A running caption of another language does not stop: it starts.
     rig.state.languageMode = language::english;
     rig.window.setText(QStringLiteral("btn_speed"), QStringLiteral("暂停测速"));
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     EXPECT_TRUE(running());
 }
 
@@ -78,7 +78,7 @@ TEST_F(LatencyTesterTest, APassMeasuresEveryRowInTurnAndSortsAtItsEnd) {
     rig.browser.headerClick(nameColumn);
     const QStringList byNameDescending = {"D mid", "C fast", "B slow", "A silent"};
     ASSERT_EQ(rig.view.names(), byNameDescending);
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     EXPECT_EQ(rig.view.indicator, std::pair(delayColumn, false)) << "the test sorts by delay, ascending";
     rig.scheduler.advance(49);
     EXPECT_TRUE(rig.echo.requests.isEmpty()) << "each row waits its 50 ms first";
@@ -124,7 +124,7 @@ TEST_F(LatencyTesterTest, SilentHostsShowTheNoReplyTextOfTheLanguage) {
 
 TEST_F(LatencyTesterTest, StoppingSortsOnceAndDiscardsLateResults) {
     rig.workers.holdMeasurements = true;
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.scheduler.advance(100);
     rig.workers.releaseMeasurements();
     rig.scheduler.advance(50);
@@ -132,7 +132,7 @@ TEST_F(LatencyTesterTest, StoppingSortsOnceAndDiscardsLateResults) {
     EXPECT_EQ(delayOf("B slow"), QStringLiteral("90"));
     EXPECT_EQ(rig.view.names(), catalogueOrder);
 
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     EXPECT_FALSE(running());
     const QStringList stopped = {"B slow", "A silent", "C fast", "D mid"};
     EXPECT_EQ(rig.view.names(), stopped);
@@ -145,12 +145,12 @@ TEST_F(LatencyTesterTest, StoppingSortsOnceAndDiscardsLateResults) {
 }
 
 TEST_F(LatencyTesterTest, RowsStayWhileATestRuns) {
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.browser.regionClick(1);
     EXPECT_EQ(rig.window.lastMessage(), QStringLiteral("请先关闭测速"));
     EXPECT_EQ(rig.view.names(), catalogueOrder);
     rig.scheduler.advance(300);
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.browser.regionClick(1);
     EXPECT_EQ(rig.view.names(), QStringList{QStringLiteral("日本 01")});
 }
@@ -160,7 +160,7 @@ TEST_F(LatencyTesterTest, RowsStayWhileATestRuns) {
 TEST_F(LatencyTesterTest, StopBatchTestEndsTheTestWithoutSorting) {
     rig.state.languageMode = language::english;
     rig.window.setText(QStringLiteral("btn_speed"), QStringLiteral("Bat Speed"));
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.scheduler.advance(100);
     rig.workers.holdMeasurements = true;
     rig.scheduler.advance(50);
@@ -180,7 +180,7 @@ TEST_F(LatencyTesterTest, StopBatchTestEndsTheTestWithoutSorting) {
 
 TEST_F(LatencyTesterTest, ARowStillMeasuringIsNotQueuedAgain) {
     rig.workers.holdMeasurements = true;
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.scheduler.advance(3 * 200);
     EXPECT_EQ(rig.workers.held.size(), 4) << "three passes, one measurement per row";
     rig.workers.releaseMeasurements();
@@ -197,7 +197,7 @@ TEST(LatencyResortTest, TheTreeIsResortedEveryTwoSeconds) {
     LatencyRig rig(text);
     for (int i = 0; i < 60; ++i)
         rig.echo.byHost[QStringLiteral("203.0.113.%1").arg(i + 1)] = 200 - i;
-    rig.tester.btnSpeedClick();
+    rig.tester.batchTestClicked();
     rig.scheduler.advance(1999);
     EXPECT_EQ(rig.view.names().front(), QStringLiteral("line 00"));
     rig.scheduler.advance(1);

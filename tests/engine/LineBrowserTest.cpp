@@ -106,7 +106,7 @@ TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
     for (const Case& c : cases) {
         state.lines.selectedNode = 4242;
         window.setText(QStringLiteral("linenametxt"), QString::fromUtf8(c.text));
-        browser.linenamesearchClick();
+        browser.searchClicked();
         EXPECT_EQ(view.names(), c.rows) << c.text;
         EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QString::fromUtf8(c.current)) << c.text;
         EXPECT_EQ(window.text(QStringLiteral("linenametxt")), QString::fromUtf8(c.text));

@@ -60,7 +60,7 @@ TEST_F(SingleLatencyTestTest, SevenRequestsGiveSevenLines) {
     rig.echo.whileEchoing = [&] {
         enabledDuringRequests |= rig.window.isEnabled(QStringLiteral("cesu"));
     };
-    single.cesuClick();
+    single.testCurrentLine();
 
     EXPECT_EQ(dialog.lines,
               QStringList({"HK 01:  time=23 ms", "HK 01:  time<1 ms", "Request timed out.", "HK 01:  time=999 ms",
@@ -99,7 +99,7 @@ TEST_F(SingleLatencyTestTest, NothingIsSentWithoutALineToTest) {
         rig.window.focused.clear();
         rig.window.messages.clear();
         rig.window.setText(QStringLiteral("IPAddrTxt"), QString::fromUtf8(c.lineBox));
-        single.cesuClick();
+        single.testCurrentLine();
         EXPECT_EQ(rig.window.focused == QStringLiteral("IPAddrTxt"), c.focus) << c.lineBox;
         EXPECT_EQ(rig.window.lastMessage(), QString::fromUtf8(c.message ? c.message : "")) << c.lineBox;
         if (c.message) {
@@ -121,7 +121,7 @@ TEST_F(SingleLatencyTestTest, DialogTextsFollowTheLanguage) {
                           {language::traditionalChinese, "T:速度测试", "T:重新测试"}};
     for (const Case& c : cases) {
         rig.state.languageMode = c.language;
-        single.cesuClick();
+        single.testCurrentLine();
         EXPECT_EQ(dialog.caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(dialog.retry, QString::fromUtf8(c.retry));
     }
@@ -135,7 +135,7 @@ TEST_F(SingleLatencyTestTest, AnEmptiedLineBoxGivesAMessageAndNoLabel) {
         if (rig.echo.requests.size() == 3)
             rig.window.setText(QStringLiteral("IPAddrTxt"), QString());
     };
-    single.cesuClick();
+    single.testCurrentLine();
     ASSERT_EQ(dialog.lines.size(), 7);
     EXPECT_EQ(dialog.lines.at(1), QStringLiteral("HK 01:  time=5 ms"));
     EXPECT_EQ(dialog.lines.at(2), QStringLiteral(":  time=5 ms"));
@@ -144,9 +144,9 @@ TEST_F(SingleLatencyTestTest, AnEmptiedLineBoxGivesAMessageAndNoLabel) {
 
 TEST_F(SingleLatencyTestTest, RetryStartsAFreshList) {
     rig.echo.byHost[QStringLiteral("192.0.2.1")] = 12;
-    single.cesuClick();
+    single.testCurrentLine();
     rig.echo.byHost[QStringLiteral("192.0.2.1")] = 0;
-    single.button1Click();
+    single.retry();
     EXPECT_EQ(dialog.lines, linesFor("HK 01", {0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -156,7 +156,7 @@ TEST_F(SingleLatencyTestTest, TheWindowKeepsHandlingEventsDuringTheSeries) {
     rig.echo.byHost[QStringLiteral("192.0.2.1")] = 30;
     std::optional<qsizetype> linesWhenTimerFired;
     rig.scheduler.singleShot(100, [&] { linesWhenTimerFired = dialog.lines.size(); });
-    single.cesuClick();
+    single.testCurrentLine();
     ASSERT_TRUE(linesWhenTimerFired);
     EXPECT_TRUE(*linesWhenTimerFired > 0 && *linesWhenTimerFired < 7) << *linesWhenTimerFired;
     EXPECT_EQ(dialog.lines, linesFor("HK 01", {30, 30, 30, 30, 30, 30, 30}));
@@ -167,7 +167,7 @@ TEST_F(SingleLatencyTestTest, QuittingEndsTheSeriesAndEnablesTheButton) {
     rig.workers.asideDelayMs = 30;
     rig.echo.byHost[QStringLiteral("192.0.2.1")] = 30;
     rig.scheduler.singleShot(100, [&] { rig.scheduler.quit(); });
-    single.cesuClick();
+    single.testCurrentLine();
     EXPECT_LT(dialog.lines.size(), 7);
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("cesu")));
     EXPECT_FALSE(single.isRunning());

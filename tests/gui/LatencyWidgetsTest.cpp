@@ -110,10 +110,10 @@ TEST(SingleTestDialogTest, ASeriesFillsTheDialogWhileTheWindowRuns) {
     ThreadedLatencyWorkers workers;
     SingleLatencyTest single({state, controls, dialog, scheduler, echo, workers, localizer, scramble});
     dialog.retry = [&] {
-        single.button1Click();
+        single.retry();
     };
 
-    single.cesuClick();
+    single.testCurrentLine();
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     EXPECT_EQ(listLines(*list), QStringList(7, QStringLiteral("HK 01:  time=3 ms")));
     EXPECT_TRUE(controls.isEnabled(QStringLiteral("cesu")));

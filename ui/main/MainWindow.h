@@ -5,7 +5,10 @@
 #include <functional>
 
 class QAction;
+class QLineEdit;
 class QMenu;
+class QPushButton;
+class QRadioButton;
 class QSystemTrayIcon;
 class QTreeWidget;
 
@@ -14,10 +17,53 @@ namespace qovane {
 class RegionBar;
 class WebPane;
 
+// The commands of the menu bar, the line menu and the tray menu, by what they do.
+struct MainWindowActions {
+    QAction* registerAccount = nullptr;
+    QAction* topUp = nullptr;
+    QAction* changePassword = nullptr;
+    QAction* refreshLines = nullptr;
+    QAction* forceL2tp = nullptr;
+    QAction* advancedSettings = nullptr;
+    QAction* tutorial = nullptr;
+    QAction* questions = nullptr;
+    QAction* userNotice = nullptr;
+    QAction* news = nullptr;
+    QAction* helpAbout = nullptr;
+    QAction* signInQuery = nullptr;
+    // Triggered by the IP-change hotkey, never from the menu.
+    QAction* changeIp = nullptr;
+    // The line menu.
+    QAction* testLine = nullptr;
+    QAction* connectLine = nullptr;
+    QAction* copyLineName = nullptr;
+    // The tray menu.
+    QAction* showWindow = nullptr;
+    QAction* exit = nullptr;
+    QAction* trayAdvancedSettings = nullptr;
+    QAction* about = nullptr;
+    QAction* trayConnect = nullptr;
+    QAction* trayDisconnect = nullptr;
+};
+
+// The controls the user acts through, by what they do.
+struct MainWindowButtons {
+    QPushButton* connect = nullptr;
+    QPushButton* disconnect = nullptr;
+    // Hidden: dials L2TP whatever the mode says.
+    QPushButton* connectL2tp = nullptr;
+    QPushButton* batchTest = nullptr;
+    QPushButton* singleTest = nullptr;
+    QPushButton* search = nullptr;
+    QLineEdit* searchField = nullptr;
+    QRadioButton* pptpMode = nullptr;
+    QRadioButton* l2tpMode = nullptr;
+};
+
 // The main window ("Tfrmmain"): every control under its object name with its design caption,
 // laid out at the pixel positions of the design, plus the menus and the tray icon. It holds
-// no session logic: a controller connects the controls' signals and reads and writes them by
-// name through a WidgetControlView over this window.
+// no session logic: a controller connects the signals of its actions and buttons and shows
+// what the engine says through views over this window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -37,6 +83,8 @@ public:
     WebPane* webPane(const QString& name) const;
     RegionBar* regionBar() const { return regionBar_; }
     QTreeWidget* lineTree() const { return lineTree_; }
+    const MainWindowActions& actions() const { return actions_; }
+    const MainWindowButtons& buttons() const { return buttons_; }
 
     void hideToTray();
     // Shows the window again, not minimised, in front and active.
@@ -80,6 +128,8 @@ private:
     QMenu* lineMenu_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    MainWindowActions actions_;
+    MainWindowButtons buttons_;
 };
 
 } // namespace qovane

@@ -57,12 +57,14 @@ void MainWindow::buildControls(QWidget* client) {
     regionBar_->setToolTip(QStringLiteral("选择你需要连接的国家或地区"));
 
     buildLineChoice(client);
-    named(new QLineEdit(client), "linenametxt")->setGeometry(105, 160, 292, 24);
-    addButton(client, "linenamesearch", QStringLiteral("搜索"), {401, 159, 82, 26});
+    buttons_.searchField = named(new QLineEdit(client), "linenametxt");
+    buttons_.searchField->setGeometry(105, 160, 292, 24);
+    buttons_.search = addButton(client, "linenamesearch", QStringLiteral("搜索"), {401, 159, 82, 26});
     buildLineTree(client);
 
-    addButton(client, "btn_conn", QStringLiteral("启动连接"), {500, 93, 130, 45});
-    addButton(client, "btn_disconn", QStringLiteral("断开连接"), {653, 93, 130, 45})->setEnabled(false);
+    buttons_.connect = addButton(client, "btn_conn", QStringLiteral("启动连接"), {500, 93, 130, 45});
+    buttons_.disconnect = addButton(client, "btn_disconn", QStringLiteral("断开连接"), {653, 93, 130, 45});
+    buttons_.disconnect->setEnabled(false);
     buildSettingsPanel(client);
 
     news_ = named(new WebPane(client), "web2");
@@ -83,17 +85,20 @@ void MainWindow::buildLineChoice(QWidget* client) {
     auto* lineRow = new QHBoxLayout;
     lineRow->setSpacing(4);
     lineRow->addWidget(named(new QComboBox(group), "IPAddrTxt"), 1);
-    lineRow->addWidget(addButton(group, "cesu", QStringLiteral("单个测速")));
-    lineRow->addWidget(addButton(group, "btn_speed", QStringLiteral("批量测速")));
+    buttons_.singleTest = addButton(group, "cesu", QStringLiteral("单个测速"));
+    lineRow->addWidget(buttons_.singleTest);
+    buttons_.batchTest = addButton(group, "btn_speed", QStringLiteral("批量测速"));
+    lineRow->addWidget(buttons_.batchTest);
     grid->addWidget(addLabel(group, "sLabel3", QStringLiteral("线路：")), 0, 0);
     grid->addLayout(lineRow, 0, 1);
 
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(4);
-    modeRow->addWidget(named(new QRadioButton(QStringLiteral("模式一"), group), "rb_pptp"));
-    auto* modeTwo = named(new QRadioButton(QStringLiteral("模式二"), group), "rb_lp2p");
-    modeTwo->setChecked(true);
-    modeRow->addWidget(modeTwo);
+    buttons_.pptpMode = named(new QRadioButton(QStringLiteral("模式一"), group), "rb_pptp");
+    modeRow->addWidget(buttons_.pptpMode);
+    buttons_.l2tpMode = named(new QRadioButton(QStringLiteral("模式二"), group), "rb_lp2p");
+    buttons_.l2tpMode->setChecked(true);
+    modeRow->addWidget(buttons_.l2tpMode);
     auto* encryption = named(new QCheckBox(QStringLiteral("增强加密"), group), "sCheckBox1");
     encryption->setChecked(true);
     modeRow->addWidget(encryption);
@@ -150,7 +155,7 @@ void MainWindow::buildHiddenControls(QWidget* client) {
         named(new QComboBox(client), "AreaTxt"),
         addLabel(client, "sLabel5", QStringLiteral("路由：")),
         named(new QComboBox(client), "routetype"),
-        addButton(client, "btn_conn2", QStringLiteral("l2tp")),
+        buttons_.connectL2tp = addButton(client, "btn_conn2", QStringLiteral("l2tp")),
         addButton(client, "sButton1", QStringLiteral("加载路由表")),
         addButton(client, "sButton2", QStringLiteral("删除路由表")),
         addButton(client, "sButton3", QStringLiteral("查看网卡")),
