@@ -30,6 +30,7 @@
 #include "engine/signin/VersionReminder.h"
 #include "ui/common/WebPane.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/lines/NamedLineChoiceView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/SingleTestDialog.h"
 #include "ui/main/MainWindow.h"
@@ -51,23 +52,23 @@ public:
     explicit ClientGui(const AppConfig& config)
         : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
-          shell_(mainWindow_),
+          lineChoice_(mainView_), shell_(mainWindow_),
           reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
                                                                            machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
-          browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
+          browser_({state_, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
-                        return mainView_.currentIndex(QStringLiteral("routetype"));
+                        return routeTypeIndex();
                     }}),
           advanced_({state_, settings_, localizer_,
                      [this] {
                          engines_.dns.restoreLocalDns();
                      }}),
           singleTestDialog_(&mainWindow_),
-          singleTest_({state_, mainView_, singleTestDialog_, scheduler_, *engines_.network.echo,
+          singleTest_({state_, lineChoice_, singleTestDialog_, scheduler_, *engines_.network.echo,
                        engines_.latencyWorkers, localizer_, config_.protocol.scramble}) {
         singleTestDialog_.retry = [this] {
             singleTest_.retry();
@@ -81,6 +82,7 @@ public:
 
 private:
     void connectMainWindow();
+    int routeTypeIndex() const { return mainView_.currentIndex(QStringLiteral("routetype")); }
     void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
 
     const AppConfig& config_;
@@ -95,6 +97,7 @@ private:
     LinuxMachineIdentity machine_;
     MainWindow mainWindow_;
     WidgetControlView mainView_;
+    NamedLineChoiceView lineChoice_;
     MainWindowShell shell_;
     VersionReminder reminder_;
     AccountFormContext accountForms_;
@@ -145,8 +148,8 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
-    MainLifecycle lifecycle({state_, mainView_, shell_, localizer_, settings_, panel_, *hotkeys_, engines_.routes,
-                             engines_.dns, engines_.network.journal.get(), &engines_.connection});
+    MainLifecycle lifecycle({state_, mainView_, lineChoice_, shell_, localizer_, settings_, panel_, *hotkeys_,
+                             engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
@@ -170,8 +173,10 @@ int ClientGui::run() {
         QCoreApplication::quit();
     };
 
-    StartupSequence startup(
-        {state_, config_, mainView_, shell_, localizer_, scheduler_, browser_, panel_, engines_.routes, engines_.dns});
+    StartupSequence startup({state_, config_, lineChoice_, shell_, localizer_, scheduler_, browser_, panel_,
+                             engines_.routes, engines_.dns, [this] {
+                                 return routeTypeIndex();
+                             }});
     mainWindow_.show();
     startup.windowShown();
     return QApplication::exec();

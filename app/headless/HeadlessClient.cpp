@@ -26,6 +26,7 @@
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
+#include "ui/lines/NamedLineChoiceView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -80,8 +81,8 @@ public:
         : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
           client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
-          reminder_(state_, scheduler_, mainWindow_, localizer_),
-          browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
+          reminder_(state_, scheduler_, mainWindow_, localizer_), lineChoice_(mainWindow_),
+          browser_({state_, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
                     config_,
@@ -124,7 +125,7 @@ public:
 
 private:
     MainLifecycle lifecycle() {
-        return MainLifecycle({state_, mainWindow_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
+        return MainLifecycle({state_, mainWindow_, lineChoice_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
                               engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     }
     LoginOutcome signIn();
@@ -151,6 +152,7 @@ private:
     HeadlessView loginWindow_;
     HeadlessView mainWindow_;
     HeadlessBrowserView browserView_;
+    NamedLineChoiceView lineChoice_;
     HeadlessLoginActions actions_;
     VersionReminder reminder_;
     LineBrowser browser_;
@@ -180,8 +182,10 @@ LoginOutcome HeadlessClient::signIn() {
 }
 
 void HeadlessClient::startUp() {
-    StartupSequence startup({state_, config_, mainWindow_, mainWindow_, localizer_, scheduler_, browser_, panel_,
-                             engines_.routes, engines_.dns});
+    StartupSequence startup({state_, config_, lineChoice_, mainWindow_, localizer_, scheduler_, browser_, panel_,
+                             engines_.routes, engines_.dns, [this] {
+                                 return mainWindow_.currentIndex(QStringLiteral("routetype"));
+                             }});
     QEventLoop untilStarted;
     startup.finished = [&untilStarted] {
         untilStarted.quit();

@@ -3,19 +3,12 @@
 #include "core/i18n/Localizer.h"
 #include "core/ports/EchoService.h"
 #include "core/ports/Scheduler.h"
-#include "core/view/ControlView.h"
 #include "engine/lines/LatencyTexts.h"
 #include "engine/lines/LatencyWorkers.h"
 #include "engine/lines/LineBrowser.h"
+#include "engine/lines/LineChoiceView.h"
 
 namespace qovane {
-namespace {
-
-const QString lineBox = QStringLiteral("IPAddrTxt");
-const QString batchButton = QStringLiteral("btn_speed");
-
-} // namespace
-
 struct LatencyTester::Measurement {
     LineNodeRef row = noLineNode;
     QString host;
@@ -38,12 +31,12 @@ LatencyTester::~LatencyTester() {
 }
 
 void LatencyTester::batchTestClicked() {
-    ControlView& window = context_.mainWindow;
-    if (window.text(lineBox).trimmed().isEmpty()) {
-        window.setFocus(lineBox);
+    LineChoiceView& choice = context_.choice;
+    if (choice.currentLine().trimmed().isEmpty()) {
+        choice.focusLineBox();
         return;
     }
-    if (window.text(batchButton) ==
+    if (choice.batchTestCaption() ==
         context_.localizer.text(QStringLiteral("暂停测速"), QStringLiteral("Pause Speed"))) {
         halt();
         showCaption(false);
@@ -99,9 +92,9 @@ void LatencyTester::halt() {
 }
 
 void LatencyTester::showCaption(bool running) {
-    context_.mainWindow.setText(
-        batchButton, running ? context_.localizer.text(QStringLiteral("暂停测速"), QStringLiteral("Pause Speed"))
-                             : context_.localizer.text(QStringLiteral("批量测速"), QStringLiteral("Bat Speed")));
+    context_.choice.showBatchTestCaption(
+        running ? context_.localizer.text(QStringLiteral("暂停测速"), QStringLiteral("Pause Speed"))
+                : context_.localizer.text(QStringLiteral("批量测速"), QStringLiteral("Bat Speed")));
 }
 
 void LatencyTester::sortTree() {

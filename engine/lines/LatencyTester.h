@@ -14,10 +14,10 @@
 
 namespace qovane {
 
-class ControlView;
 class EchoService;
 class LatencyWorkers;
 class LineBrowser;
+class LineChoiceView;
 class Localizer;
 class Scheduler;
 class Timer;
@@ -26,7 +26,7 @@ class Timer;
 // measurement it started (destroying the workers waits for those).
 struct LatencyTesterContext {
     SessionState& state;
-    ControlView& mainWindow;
+    LineChoiceView& choice;
     LineBrowser& browser;
     Scheduler& scheduler;
     EchoService& echo;

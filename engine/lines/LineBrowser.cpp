@@ -5,20 +5,15 @@
 #include "core/ports/Clipboard.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowserView.h"
 #include "engine/lines/LineCatalog.h"
+#include "engine/lines/LineChoiceView.h"
 
 #include <algorithm>
 
 namespace qovane {
 namespace {
-
-const QString regionList = QStringLiteral("AreaTxt2");
-const QString hiddenRegionList = QStringLiteral("AreaTxt");
-const QString lineBox = QStringLiteral("IPAddrTxt");
-const QString searchField = QStringLiteral("linenametxt");
 
 // A remembered index as stored: nothing for "" and "-1" (the first entry is meant), else the
 // number; anything else is an error for the caller's guard.
@@ -57,43 +52,38 @@ const LineRow* LineBrowser::findRow(LineNodeRef id) const {
 bool LineBrowser::busy() {
     if (!context_.state.lines.latencyTestRunning)
         return false;
-    context_.mainWindow.showMessage(
+    context_.choice.showMessage(
         MessageKind::Information,
         context_.localizer.text(QStringLiteral("请先关闭测速"), QStringLiteral("please close bat speed")));
     return true;
 }
 
 bool LineBrowser::restoreLineSelection() {
-    ControlView& window = context_.mainWindow;
-    const QStringList regions = catalog() ? catalog()->regions() : QStringList();
-    const auto linesOfSelected = [&](const QString& list) {
-        return catalog() ? catalog()->linesOf(window.text(list)) : QStringList();
+    LineChoiceView& choice = context_.choice;
+    const auto linesOfSelected = [&] {
+        return catalog() ? catalog()->linesOf(choice.selectedRegion()) : QStringList();
     };
-    window.setItems(regionList, regions);
-    window.setItems(hiddenRegionList, regions);
-    window.setItems(lineBox, linesOfSelected(hiddenRegionList));
+    choice.setRegions(catalog() ? catalog()->regions() : QStringList());
+    choice.setLines(linesOfSelected());
     try {
         SettingsAccessor accessor(context_.settings);
         openMachineSettingsKey(accessor);
-        window.setCurrentIndex(hiddenRegionList, storedIndex(accessor, settings_names::kAreaSelection).value_or(0));
-        window.setItems(lineBox, linesOfSelected(hiddenRegionList));
-        window.setCurrentIndex(regionList, storedIndex(accessor, settings_names::kAreaSelection).value_or(0));
-        window.setItems(lineBox, linesOfSelected(regionList));
-        window.setCurrentIndex(lineBox, storedIndex(accessor, settings_names::kLineSelection).value_or(0));
+        choice.selectRegion(storedIndex(accessor, settings_names::kAreaSelection).value_or(0));
+        choice.setLines(linesOfSelected());
+        choice.selectLine(storedIndex(accessor, settings_names::kLineSelection).value_or(0));
     } catch (const SettingsError&) {
         return false;
     }
-    rebuildRegionBar(window.text(regionList));
+    rebuildRegionBar(choice.selectedRegion());
     rememberedRegion_ = selectedRegion_;
-    window.setItems(QStringLiteral("com_game"), {});
     return true;
 }
 
 // Also builds the region bar, which the failed restore never reached: without it the user
 // could not leave the first region.
 void LineBrowser::selectFirstRegion() {
-    context_.mainWindow.setCurrentIndex(regionList, 0);
-    rebuildRegionBar(context_.mainWindow.text(regionList));
+    context_.choice.selectRegion(0);
+    rebuildRegionBar(context_.choice.selectedRegion());
     regionChanged();
 }
 
@@ -107,18 +97,18 @@ void LineBrowser::regionClick(int index) {
         return;
     if (selectedRegion_ >= 0)
         context_.view.setRegionTitleBold(selectedRegion_, false);
-    context_.mainWindow.setCurrentIndex(regionList, index);
+    context_.choice.selectRegion(index);
     selectedRegion_ = index;
     context_.view.setRegionTitleBold(index, true);
     rebuild(QString(), true);
-    if (!context_.mainWindow.items(lineBox).isEmpty())
+    if (!context_.choice.lines().isEmpty())
         restoreRememberedLine();
 }
 
 // After a click on the remembered region its remembered line is selected again; on any other
 // region the first line.
 void LineBrowser::restoreRememberedLine() {
-    ControlView& window = context_.mainWindow;
+    LineChoiceView& choice = context_.choice;
     try {
         SettingsAccessor accessor(context_.settings);
         openMachineSettingsKey(accessor);
@@ -127,11 +117,11 @@ void LineBrowser::restoreRememberedLine() {
         const int rememberedRegion = accessor.readText().toInt(&isNumber);
         if (!isNumber)
             return;
-        if (rememberedRegion != window.currentIndex(regionList)) {
-            window.setCurrentIndex(lineBox, 0);
+        if (rememberedRegion != choice.selectedRegionIndex()) {
+            choice.selectLine(0);
             return;
         }
-        window.setCurrentIndex(lineBox, storedIndex(accessor, settings_names::kLineSelection).value_or(0));
+        choice.selectLine(storedIndex(accessor, settings_names::kLineSelection).value_or(0));
     } catch (const SettingsError&) {
     }
 }
@@ -143,15 +133,15 @@ void LineBrowser::regionChanged() {
 }
 
 void LineBrowser::rebuild(const QString& filter, bool clearSearchText) {
-    ControlView& window = context_.mainWindow;
+    LineChoiceView& choice = context_.choice;
     if (selectedRegion_ >= 0)
         context_.view.setRegionTitleBold(selectedRegion_, true);
     rows_.clear();
-    const QString region = window.text(regionList);
+    const QString region = choice.selectedRegion();
     const QStringList lines = catalog() ? catalog()->linesOf(region) : QStringList();
     if (lines.isEmpty()) {
         context_.view.showRows(rows_);
-        window.setItems(lineBox, {});
+        choice.setLines({});
         return;
     }
     rows_.reserve(std::size_t(lines.size()));
@@ -162,10 +152,10 @@ void LineBrowser::rebuild(const QString& filter, bool clearSearchText) {
             rows_.push_back({nextRowId_++, std::move(*record)});
     }
     context_.view.showRows(rows_);
-    window.setItems(lineBox, lines);
-    window.setCurrentIndex(lineBox, 0);
+    choice.setLines(lines);
+    choice.selectLine(0);
     if (clearSearchText)
-        window.setText(searchField, QString());
+        choice.clearSearchText();
 }
 
 void LineBrowser::rebuildRegionBar(const QString& selectedRegion) {
@@ -175,41 +165,39 @@ void LineBrowser::rebuildRegionBar(const QString& selectedRegion) {
 }
 
 void LineBrowser::searchClicked() {
-    ControlView& window = context_.mainWindow;
-    const int searchRegionIndex = window.currentIndex(regionList);
-    const QStringList regions = catalog() ? catalog()->regions() : QStringList();
-    window.setItems(regionList, regions);
-    window.setCurrentIndex(regionList, searchRegionIndex);
-    window.setItems(lineBox, catalog() ? catalog()->linesOf(window.text(regionList)) : QStringList());
-    rebuildRegionBar(window.text(regionList));
+    LineChoiceView& choice = context_.choice;
+    const int searchRegionIndex = choice.selectedRegionIndex();
+    choice.setRegions(catalog() ? catalog()->regions() : QStringList());
+    choice.selectRegion(searchRegionIndex);
+    choice.setLines(catalog() ? catalog()->linesOf(choice.selectedRegion()) : QStringList());
+    rebuildRegionBar(choice.selectedRegion());
     if (busy())
         return;
-    rebuild(window.text(searchField), false);
+    rebuild(choice.searchText(), false);
     if (rows_.empty())
         return;
     const LineRow& first = rows_.front();
     context_.view.focusRow(first.id);
     context_.state.lines.selectedNode = first.id;
-    window.setCurrentIndex(lineBox, int(window.items(lineBox).indexOf(first.record.name)));
+    choice.selectLine(int(choice.lines().indexOf(first.record.name)));
 }
 
 void LineBrowser::treeClick() {
-    ControlView& window = context_.mainWindow;
+    LineChoiceView& choice = context_.choice;
     const LineRow* row = findRow(context_.view.focusedRow());
     if (!row) {
-        window.setCurrentIndex(lineBox, 0);
+        choice.selectLine(0);
         return;
     }
     if (row->record.name.isEmpty())
         return;
-    window.setCurrentIndex(lineBox, indexOfIgnoringCase(window.items(lineBox), row->record.name));
+    choice.selectLine(indexOfIgnoringCase(choice.lines(), row->record.name));
     showCurrentLine();
 }
 
 void LineBrowser::showCurrentLine() {
-    context_.mainWindow.setText(QStringLiteral("linelabel"),
-                                context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) +
-                                    context_.mainWindow.text(lineBox));
+    context_.choice.showCurrentLine(context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) +
+                                    context_.choice.currentLine());
 }
 
 void LineBrowser::headerClick(int column) {
@@ -245,7 +233,7 @@ bool LineBrowser::recordLatency(LineNodeRef id, const QString& delay, bool lost)
 }
 
 void LineBrowser::copyLineName() {
-    context_.clipboard.setText(context_.mainWindow.text(lineBox));
+    context_.clipboard.setText(context_.choice.currentLine());
 }
 
 } // namespace qovane

@@ -9,9 +9,9 @@
 namespace qovane {
 
 class Clipboard;
-class ControlView;
 class LineBrowserView;
 class LineCatalog;
+class LineChoiceView;
 class Localizer;
 class SettingsStore;
 struct AppConfig;
@@ -20,7 +20,7 @@ struct SessionState;
 struct LineBrowserContext {
     SessionState& state;
     const AppConfig& config;
-    ControlView& mainWindow;
+    LineChoiceView& choice;
     LineBrowserView& view;
     SettingsStore& settings;
     Clipboard& clipboard;
@@ -28,8 +28,8 @@ struct LineBrowserContext {
 };
 
 // The region bar, the line box and the line tree: lets the user pick the current line, the pair
-// of the region selected in "AreaTxt2" and the line name in "IPAddrTxt". Rows are rebuilt from
-// the catalogue on every region change; nothing here changes the catalogue.
+// of the selected region and the current line of the line box. Rows are rebuilt from the
+// catalogue on every region change; nothing here changes the catalogue.
 class LineBrowser {
 public:
     explicit LineBrowser(LineBrowserContext context);
@@ -52,6 +52,9 @@ public:
     // Copies the current line's name (the line box, not the row under the pointer).
     void copyLineName();
 
+    // Where the user chooses the current line; the latency tests read it there and show their
+    // buttons' state beside it.
+    LineChoiceView& choice() const { return context_.choice; }
     const std::vector<LineRow>& rows() const { return rows_; }
     const LineRow* findRow(LineNodeRef id) const;
     int sortColumn() const { return sortColumn_; }

@@ -5,11 +5,11 @@
 #include "core/ports/Scheduler.h"
 #include "core/text/ResolveHost.h"
 #include "core/text/TextTools.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
 #include "engine/lines/LatencyTexts.h"
 #include "engine/lines/LatencyWorkers.h"
 #include "engine/lines/LineCatalog.h"
+#include "engine/lines/LineChoiceView.h"
 #include "engine/lines/SingleTestView.h"
 #include "protocol/Scramble.h"
 
@@ -19,9 +19,6 @@
 namespace qovane {
 namespace {
 
-const QString lineBox = QStringLiteral("IPAddrTxt");
-const QString regionList = QStringLiteral("AreaTxt2");
-const QString singleButton = QStringLiteral("cesu");
 const QString errorText = QStringLiteral("发生错误，请关闭程序再重新运行");
 
 // How often a wait looks whether its request is done. The round trip is timed where the
@@ -40,16 +37,16 @@ SingleLatencyTest::SingleLatencyTest(SingleLatencyTestContext context) : context
 void SingleLatencyTest::testCurrentLine() {
     if (running_)
         return;
-    ControlView& window = context_.mainWindow;
-    const QString line = window.text(lineBox);
+    LineChoiceView& choice = context_.choice;
+    const QString line = choice.currentLine();
     if (line.contains(QStringLiteral("选择服务器"), Qt::CaseInsensitive) || line.trimmed().isEmpty()) {
-        window.setFocus(lineBox);
+        choice.focusLineBox();
         return;
     }
     const LineCatalog* catalog = context_.state.lines.catalog.get();
-    const QString value = catalog ? catalog->lineValue(window.text(regionList), line) : QString();
+    const QString value = catalog ? catalog->lineValue(choice.selectedRegion(), line) : QString();
     if (value.isEmpty()) {
-        window.showMessage(
+        choice.showMessage(
             MessageKind::Notice,
             context_.localizer.text(errorText, QStringLiteral("Error occurred, please close the program to run")));
         return;
@@ -60,11 +57,11 @@ void SingleLatencyTest::testCurrentLine() {
     context_.dialog.setTexts(context_.localizer.text(QStringLiteral("速度测试"), QStringLiteral("Test Speed")),
                              context_.localizer.text(QStringLiteral("重新测试"), QStringLiteral("Retry Test")));
     context_.dialog.showBesideMainWindow(dialogRight, dialogDown);
-    window.setEnabled(singleButton, false);
+    choice.setSingleTestEnabled(false);
     running_ = true;
     runSeries(host);
     running_ = false;
-    window.setEnabled(singleButton, true);
+    choice.setSingleTestEnabled(true);
 }
 
 void SingleLatencyTest::retry() {
@@ -89,7 +86,7 @@ void SingleLatencyTest::runSeries(const QString& host) {
         if (!roundTrip)
             return;
         showReply(*roundTrip);
-        context_.mainWindow.processPendingEvents();
+        context_.choice.processPendingEvents();
     }
 }
 
@@ -114,10 +111,10 @@ template <typename Result, typename Request> std::optional<Result> SingleLatency
 }
 
 void SingleLatencyTest::showReply(std::optional<int> roundTripMs) {
-    ControlView& window = context_.mainWindow;
-    const QString line = window.text(lineBox);
+    LineChoiceView& choice = context_.choice;
+    const QString line = choice.currentLine();
     if (line.isEmpty())
-        window.showMessage(MessageKind::Notice,
+        choice.showMessage(MessageKind::Notice,
                            context_.localizer.text(errorText, QStringLiteral("The error occurred, please retry")));
     context_.dialog.addLine(singleTestLine(lineLabel(line), roundTripMs));
 }

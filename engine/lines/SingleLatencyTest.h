@@ -6,9 +6,9 @@
 
 namespace qovane {
 
-class ControlView;
 class EchoService;
 class LatencyWorkers;
+class LineChoiceView;
 class Localizer;
 class Scheduler;
 class SingleTestView;
@@ -19,7 +19,7 @@ struct SessionState;
 // workers waits for their requests).
 struct SingleLatencyTestContext {
     SessionState& state;
-    ControlView& mainWindow;
+    LineChoiceView& choice;
     SingleTestView& dialog;
     Scheduler& scheduler;
     EchoService& echo;

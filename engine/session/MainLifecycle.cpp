@@ -9,6 +9,7 @@
 #include "core/view/ShellView.h"
 #include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionEngine.h"
+#include "engine/lines/LineChoiceView.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/NetworkJournal.h"
 #include "engine/network/RouteEngine.h"
@@ -58,9 +59,9 @@ void MainLifecycle::saveLineSelection() {
         SettingsAccessor accessor(context_.settings);
         openMachineSettingsKey(accessor);
         accessor.selectValue(settings_names::kAreaSelection);
-        accessor.writeText(QString::number(context_.mainWindow.currentIndex(QStringLiteral("AreaTxt2"))));
+        accessor.writeText(QString::number(context_.choice.selectedRegionIndex()));
         accessor.selectValue(settings_names::kLineSelection);
-        accessor.writeText(QString::number(context_.mainWindow.currentIndex(QStringLiteral("IPAddrTxt"))));
+        accessor.writeText(QString::number(context_.choice.selectedLineIndex()));
     } catch (const SettingsError&) {
     }
 }

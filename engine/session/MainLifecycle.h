@@ -8,6 +8,7 @@ class ConnectionEngine;
 class ControlView;
 class DnsManager;
 class HotkeyService;
+class LineChoiceView;
 class Localizer;
 class NetworkJournal;
 class RouteEngine;
@@ -19,6 +20,7 @@ struct SessionState;
 struct LifecycleContext {
     SessionState& state;
     ControlView& mainWindow;
+    LineChoiceView& choice;
     ShellView& shell;
     const Localizer& localizer;
     SettingsStore& settings;

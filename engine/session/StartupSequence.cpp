@@ -3,10 +3,10 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/Scheduler.h"
-#include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
 #include "engine/common/SessionState.h"
 #include "engine/lines/LineBrowser.h"
+#include "engine/lines/LineChoiceView.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
 #include "engine/settings/SessionSettings.h"
@@ -43,8 +43,7 @@ void StartupSequence::runStartup() {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
-        guarded(
-            [this] { context_.routes.routetypeChange(context_.mainWindow.currentIndex(QStringLiteral("routetype"))); });
+        guarded([this] { context_.routes.routetypeChange(context_.routeTypeIndex()); });
         guarded([this] { showLineLabel(); });
         guarded([this] { readLocalDns(); });
         guarded([this] { context_.panel.loadSettings(); });
@@ -70,9 +69,8 @@ void StartupSequence::makeCheckSeeds() {
 }
 
 void StartupSequence::showLineLabel() {
-    const QString line = context_.mainWindow.text(QStringLiteral("IPAddrTxt"));
-    context_.mainWindow.setText(QStringLiteral("linelabel"),
-                                context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) + line);
+    context_.choice.showCurrentLine(context_.localizer.text(QStringLiteral("当前节点："), QStringLiteral("Line:")) +
+                                    context_.choice.currentLine());
 }
 
 // Without a readable route table the local DNS state stays unset, so no session touches DNS.

@@ -5,9 +5,9 @@
 
 namespace qovane {
 
-class ControlView;
 class DnsManager;
 class LineBrowser;
+class LineChoiceView;
 class Localizer;
 class RouteEngine;
 class Scheduler;
@@ -20,7 +20,7 @@ struct SessionState;
 struct StartupContext {
     SessionState& state;
     const AppConfig& config;
-    ControlView& mainWindow;
+    LineChoiceView& choice;
     ShellView& shell;
     const Localizer& localizer;
     Scheduler& scheduler;
@@ -28,6 +28,8 @@ struct StartupContext {
     SessionSettings& panel;
     RouteEngine& routes;
     DnsManager& dns;
+    // The route-mode selector's entry.
+    std::function<int()> routeTypeIndex;
 };
 
 // The one-shot start-up work of the main window, run about a second after the window was first

@@ -16,6 +16,7 @@
 #include "tests/doubles/RecordingClipboard.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"
+#include "ui/lines/NamedLineChoiceView.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,13 @@ protected:
     AppConfig config;
     const ServiceClient client{"GBK"};
     testing::RecordingControlView window;
+    NamedLineChoiceView choice{window};
     CountingView view;
     EmulatedSettingsStore settings;
     RecordingClipboard clipboard;
     PlainConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
 };
 
 TEST_F(CatalogRefreshTest, NewListReplacesTheCatalogueAndRebuildsTheBrowser) {

@@ -15,6 +15,7 @@
 #include "tests/doubles/RecordingClipboard.h"
 #include "tests/support/RecordingBrowserView.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/lines/NamedLineChoiceView.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,13 @@ protected:
     SessionState state;
     AppConfig config;
     RecordingControlView window;
+    NamedLineChoiceView choice{window};
     RecordingBrowserView view;
     EmulatedSettingsStore settings;
     RecordingClipboard clipboard;
     PlainConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
 };
 
 TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
@@ -165,8 +167,9 @@ TEST_F(LineBrowserTest, RememberedRegionAndLineAreRestored) {
     for (const Case& c : cases) {
         EmulatedSettingsStore store;
         RecordingControlView shown;
+        NamedLineChoiceView shownChoice(shown);
         RecordingBrowserView bar;
-        LineBrowser fresh({state, config, shown, bar, store, clipboard, localizer});
+        LineBrowser fresh({state, config, shownChoice, bar, store, clipboard, localizer});
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
                     SettingsValue::ofText(QString::fromLatin1(c.region)));
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kLineSelection,

@@ -6,6 +6,7 @@
 #include "engine/lines/LineBrowser.h"
 #include "engine/rotation/IpRotation.h"
 #include "tests/doubles/RecordingClipboard.h"
+#include "ui/lines/NamedLineChoiceView.h"
 
 namespace qovane::testing {
 
@@ -53,7 +54,8 @@ public:
 
     RecordingBrowserView tree;
     RecordingClipboard clipboard;
-    LineBrowser browser{{state, config, window, tree, settings, clipboard, localizer}};
+    NamedLineChoiceView choice{window};
+    LineBrowser browser{{state, config, choice, tree, settings, clipboard, localizer}};
     IpRotation rotation{{state, window, localizer, scheduler, cleaner, *engine, browser, tree}};
 };
 

@@ -10,6 +10,7 @@
 #include "engine/lines/ThreadedLatencyWorkers.h"
 #include "protocol/Scramble.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/lines/NamedLineChoiceView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/SingleTestDialog.h"
 #include "ui/main/MainWindow.h"
@@ -108,7 +109,8 @@ TEST(SingleTestDialogTest, ASeriesFillsTheDialogWhileTheWindowRuns) {
     Localizer localizer(state.languageMode, converter);
     const ScrambleConstants scramble;
     ThreadedLatencyWorkers workers;
-    SingleLatencyTest single({state, controls, dialog, scheduler, echo, workers, localizer, scramble});
+    NamedLineChoiceView choice(controls);
+    SingleLatencyTest single({state, choice, dialog, scheduler, echo, workers, localizer, scramble});
     dialog.retry = [&] {
         single.retry();
     };

@@ -12,6 +12,7 @@
 #include "protocol/Scramble.h"
 #include "tests/doubles/RecordingClipboard.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/lines/NamedLineChoiceView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/RegionBar.h"
 #include "ui/main/MainWindow.h"
@@ -156,6 +157,7 @@ protected:
 
     MainWindow window;
     WidgetControlView controls{&window};
+    NamedLineChoiceView choice{controls};
     QtLineBrowserView view{*window.regionBar(), *window.lineTree()};
     SessionState state;
     AppConfig config;
@@ -163,7 +165,7 @@ protected:
     RecordingClipboard clipboard;
     OpenCcConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, controls, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
     int refreshes = 0;
     std::vector<Message> messages;
 };
@@ -378,8 +380,9 @@ TEST_F(LineBrowserGuiTest, StartUpRestoresTheRememberedSelection) {
         EmulatedSettingsStore store;
         MainWindow shown;
         WidgetControlView shownControls(&shown);
+        NamedLineChoiceView shownChoice(shownControls);
         QtLineBrowserView shownView(*shown.regionBar(), *shown.lineTree());
-        LineBrowser fresh({state, config, shownControls, shownView, store, clipboard, localizer});
+        LineBrowser fresh({state, config, shownChoice, shownView, store, clipboard, localizer});
         connectLineBrowser(shown, fresh, [] {});
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
                     SettingsValue::ofText(QString::fromLatin1(c.region)));

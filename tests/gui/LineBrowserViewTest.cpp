@@ -1,10 +1,15 @@
 #include "tests/support/QtPrinters.h"
 
 #include "ui/common/WidgetControlView.h"
+#include "ui/lines/NamedLineChoiceView.h"
 #include "ui/lines/QtLineBrowserView.h"
 #include "ui/lines/RegionBar.h"
 #include "ui/main/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -64,6 +69,49 @@ TEST_F(LineBrowserViewTest, RegionTitlesAndTheBoldSelection) {
     EXPECT_EQ(window.regionBar()->selectedIndex(), 1);
     view.setRegionTitleBold(1, false);
     EXPECT_EQ(window.regionBar()->selectedIndex(), -1);
+}
+
+TEST_F(LineBrowserViewTest, LineChoiceReachesTheMainWindowsControls) {
+    WidgetControlView controls(&window);
+    NamedLineChoiceView choice(controls);
+    const auto find = [this](const char* name) {
+        return window.findChild<QWidget*>(QLatin1String(name));
+    };
+
+    choice.setRegions({QStringLiteral("香港"), QStringLiteral("日本")});
+    choice.selectRegion(1);
+    auto* regions = qobject_cast<QComboBox*>(find("AreaTxt2"));
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(regions->count(), 2);
+    EXPECT_EQ(regions->currentIndex(), 1);
+    EXPECT_EQ(choice.selectedRegionIndex(), 1);
+    EXPECT_EQ(choice.selectedRegion(), QStringLiteral("日本"));
+
+    choice.setLines({QStringLiteral("HK 01"), QStringLiteral("HK 02")});
+    choice.selectLine(1);
+    auto* lines = qobject_cast<QComboBox*>(find("IPAddrTxt"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->currentText(), QStringLiteral("HK 02"));
+    EXPECT_EQ(choice.lines(), QStringList({QStringLiteral("HK 01"), QStringLiteral("HK 02")}));
+    EXPECT_EQ(choice.selectedLineIndex(), 1);
+    EXPECT_EQ(choice.currentLine(), QStringLiteral("HK 02"));
+
+    auto* search = qobject_cast<QLineEdit*>(find("linenametxt"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("HK"));
+    EXPECT_EQ(choice.searchText(), QStringLiteral("HK"));
+    choice.clearSearchText();
+    EXPECT_TRUE(search->text().isEmpty());
+
+    choice.showCurrentLine(QStringLiteral("当前节点：HK 02"));
+    EXPECT_EQ(qobject_cast<QLabel*>(find("linelabel"))->text(), QStringLiteral("当前节点：HK 02"));
+    choice.showBatchTestCaption(QStringLiteral("暂停测速"));
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(find("btn_speed"))->text(), QStringLiteral("暂停测速"));
+    EXPECT_EQ(choice.batchTestCaption(), QStringLiteral("暂停测速"));
+    choice.setSingleTestEnabled(false);
+    EXPECT_FALSE(find("cesu")->isEnabled());
+    choice.setSingleTestEnabled(true);
+    EXPECT_TRUE(find("cesu")->isEnabled());
 }
 
 TEST_F(LineBrowserViewTest, HotkeyListKeepsARememberedNameOutsideTheList) {

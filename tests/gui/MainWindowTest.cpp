@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -183,6 +185,50 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsAndHideTheUnusedOnes) {
         bar << action->objectName() + (action->isVisible() ? QString() : QStringLiteral("(hidden)"));
     EXPECT_EQ(bar, QStringList({"N2", "O1", "N15", "H1(hidden)", "N20(hidden)", "onechangeline(hidden)"}));
     EXPECT_EQ(itemNames("taskmenu1"), QStringList({"N9", "N7", "N16", "N8", "N5(hidden)", "N6(hidden)"}));
+}
+
+TEST_F(MainWindowTest, TypedActionsAndButtonsAreTheNamedControls) {
+    const MainWindowActions& actions = window_.actions();
+    const struct {
+        QObject* typed;
+        const char* name;
+    } cases[] = {
+        {actions.registerAccount, "N11"},
+        {actions.topUp, "N3"},
+        {actions.changePassword, "N4"},
+        {actions.refreshLines, "N14"},
+        {actions.forceL2tp, "L2TPQ1"},
+        {actions.advancedSettings, "N15"},
+        {actions.tutorial, "V1"},
+        {actions.questions, "A1"},
+        {actions.userNotice, "N12"},
+        {actions.news, "N13"},
+        {actions.helpAbout, "N1"},
+        {actions.signInQuery, "N20"},
+        {actions.changeIp, "onechangeline"},
+        {actions.testLine, "N17"},
+        {actions.connectLine, "N18"},
+        {actions.copyLineName, "N19"},
+        {actions.showWindow, "N9"},
+        {actions.exit, "N7"},
+        {actions.trayAdvancedSettings, "N16"},
+        {actions.about, "N8"},
+        {actions.trayConnect, "N5"},
+        {actions.trayDisconnect, "N6"},
+        {window_.buttons().connect, "btn_conn"},
+        {window_.buttons().disconnect, "btn_disconn"},
+        {window_.buttons().connectL2tp, "btn_conn2"},
+        {window_.buttons().batchTest, "btn_speed"},
+        {window_.buttons().singleTest, "cesu"},
+        {window_.buttons().search, "linenamesearch"},
+        {window_.buttons().searchField, "linenametxt"},
+        {window_.buttons().pptpMode, "rb_pptp"},
+        {window_.buttons().l2tpMode, "rb_lp2p"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.typed, nullptr) << c.name;
+        EXPECT_EQ(c.typed, window_.findChild<QObject*>(QLatin1String(c.name))) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, TrayIconStartsOffWithTheIconAndTheTrayMenu) {

@@ -11,6 +11,7 @@
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineCatalog.h"
 #include "tests/doubles/RecordingClipboard.h"
+#include "ui/lines/NamedLineChoiceView.h"
 
 namespace qovane::testing {
 
@@ -25,12 +26,13 @@ struct LineTreeRig {
     SessionState state;
     AppConfig config;
     RecordingControlView window;
+    NamedLineChoiceView choice{window};
     RecordingBrowserView view;
     EmulatedSettingsStore settings;
     RecordingClipboard clipboard;
     MarkingConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, window, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
 };
 
 } // namespace qovane::testing
