@@ -41,7 +41,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
            {}}),
       rotation({context.state, context.mainWindow, context.localizer, context.scheduler, *dial.browserCleaner,
                 connection, context.browser, context.tree}),
-      latencyTester({context.state, context.browser.choice(), context.browser, context.scheduler, *network.echo,
+      latencyTester({context.state.lines, context.browser.choice(), context.browser, context.scheduler, *network.echo,
                      latencyWorkers, context.localizer}) {
     dial.services->enableDebugPrivilege();
     context.hotkeys.setPressedHandler([this](int id) { rotation.hotKeyDown(id); });

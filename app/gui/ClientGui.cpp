@@ -56,7 +56,7 @@ public:
           reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
                                                                            machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
-          browser_({state_, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
+          browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
@@ -68,7 +68,7 @@ public:
                          engines_.dns.restoreLocalDns();
                      }}),
           singleTestDialog_(&mainWindow_),
-          singleTest_({state_, lineChoice_, singleTestDialog_, scheduler_, *engines_.network.echo,
+          singleTest_({state_.lines, lineChoice_, singleTestDialog_, scheduler_, *engines_.network.echo,
                        engines_.latencyWorkers, localizer_, config_.protocol.scramble}) {
         singleTestDialog_.retry = [this] {
             singleTest_.retry();

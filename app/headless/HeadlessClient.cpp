@@ -82,7 +82,7 @@ public:
           client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
           reminder_(state_, scheduler_, mainWindow_, localizer_), lineChoice_(mainWindow_),
-          browser_({state_, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
+          browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
                     config_,

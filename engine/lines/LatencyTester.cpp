@@ -25,7 +25,7 @@ LatencyTester::LatencyTester(LatencyTesterContext context)
 
 LatencyTester::~LatencyTester() {
     passFinished_ = nullptr;
-    if (context_.state.lines.latencyTestRunning)
+    if (context_.lines.latencyTestRunning)
         halt();
     context_.workers.stopProducer();
 }
@@ -55,7 +55,7 @@ void LatencyTester::stopBatchTest() {
 }
 
 void LatencyTester::measureOnce(std::function<void()> finished) {
-    if (context_.state.lines.latencyTestRunning)
+    if (context_.lines.latencyTestRunning)
         stopBatchTest();
     passFinished_ = std::move(finished);
     passQueued_ = false;
@@ -63,11 +63,11 @@ void LatencyTester::measureOnce(std::function<void()> finished) {
 }
 
 void LatencyTester::begin(bool onePass) {
-    if (context_.state.lines.latencyTestRunning)
+    if (context_.lines.latencyTestRunning)
         halt();
     // The producer's state changes hands only while no producer runs.
     context_.workers.stopProducer();
-    context_.state.lines.latencyTestRunning = true;
+    context_.lines.latencyTestRunning = true;
     ++run_;
     onePass_ = onePass;
     passTaken_ = false;
@@ -78,7 +78,7 @@ void LatencyTester::begin(bool onePass) {
 }
 
 void LatencyTester::halt() {
-    context_.state.lines.latencyTestRunning = false;
+    context_.lines.latencyTestRunning = false;
     ++run_;
     context_.workers.stopProducer();
     context_.workers.dropQueuedMeasurements();
@@ -133,7 +133,7 @@ std::optional<int> LatencyTester::queueLatencyTests() {
                 return std::nullopt;
         }
     }
-    if (!context_.state.lines.latencyTestRunning)
+    if (!context_.lines.latencyTestRunning)
         return std::nullopt;
     waited_ = true;
     return pacingMs;
@@ -172,7 +172,7 @@ void LatencyTester::resortTimerFired() {
 }
 
 void LatencyTester::passEnded(quint64 run) {
-    if (run != run_ || !context_.state.lines.latencyTestRunning)
+    if (run != run_ || !context_.lines.latencyTestRunning)
         return;
     if (!onePass_) {
         sortTree();
@@ -189,7 +189,7 @@ void LatencyTester::applyResult(LineNodeRef row, quint64 run, std::optional<int>
         if (found != pending_.end() && found->second == run)
             pending_.erase(found);
     }
-    if (run != run_ || !context_.state.lines.latencyTestRunning)
+    if (run != run_ || !context_.lines.latencyTestRunning)
         return;
     context_.browser.recordLatency(row, batchDelayText(roundTripMs, context_.localizer), !roundTripMs);
     finishPassIfComplete();

@@ -22,10 +22,10 @@ class Localizer;
 class Scheduler;
 class Timer;
 
-// The echo service, the workers and the session state must outlive the tester and every
+// The echo service, the workers and the line selection must outlive the tester and every
 // measurement it started (destroying the workers waits for those).
 struct LatencyTesterContext {
-    SessionState& state;
+    LineSelection& lines;
     LineChoiceView& choice;
     LineBrowser& browser;
     Scheduler& scheduler;

@@ -41,7 +41,7 @@ int indexOfIgnoringCase(const QStringList& entries, const QString& text) {
 LineBrowser::LineBrowser(LineBrowserContext context) : context_(context) {}
 
 const LineCatalog* LineBrowser::catalog() const {
-    return context_.state.lines.catalog.get();
+    return context_.lines.catalog.get();
 }
 
 const LineRow* LineBrowser::findRow(LineNodeRef id) const {
@@ -50,7 +50,7 @@ const LineRow* LineBrowser::findRow(LineNodeRef id) const {
 }
 
 bool LineBrowser::busy() {
-    if (!context_.state.lines.latencyTestRunning)
+    if (!context_.lines.latencyTestRunning)
         return false;
     context_.choice.showMessage(
         MessageKind::Information,
@@ -178,7 +178,7 @@ void LineBrowser::searchClicked() {
         return;
     const LineRow& first = rows_.front();
     context_.view.focusRow(first.id);
-    context_.state.lines.selectedNode = first.id;
+    context_.lines.selectedNode = first.id;
     choice.selectLine(int(choice.lines().indexOf(first.record.name)));
 }
 

@@ -15,10 +15,10 @@ class LineChoiceView;
 class Localizer;
 class SettingsStore;
 struct AppConfig;
-struct SessionState;
+struct LineSelection;
 
 struct LineBrowserContext {
-    SessionState& state;
+    LineSelection& lines;
     const AppConfig& config;
     LineChoiceView& choice;
     LineBrowserView& view;

@@ -43,7 +43,7 @@ void SingleLatencyTest::testCurrentLine() {
         choice.focusLineBox();
         return;
     }
-    const LineCatalog* catalog = context_.state.lines.catalog.get();
+    const LineCatalog* catalog = context_.lines.catalog.get();
     const QString value = catalog ? catalog->lineValue(choice.selectedRegion(), line) : QString();
     if (value.isEmpty()) {
         choice.showMessage(

@@ -13,12 +13,12 @@ class Localizer;
 class Scheduler;
 class SingleTestView;
 struct ScrambleConstants;
-struct SessionState;
+struct LineSelection;
 
 // The echo service and the workers must outlive every test that was started (destroying the
 // workers waits for their requests).
 struct SingleLatencyTestContext {
-    SessionState& state;
+    const LineSelection& lines;
     LineChoiceView& choice;
     SingleTestView& dialog;
     Scheduler& scheduler;

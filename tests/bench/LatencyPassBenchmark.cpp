@@ -53,7 +53,7 @@ void BM_BatchPassOverLoopbackRows(benchmark::State& benchState) {
         return;
     }
     ThreadedLatencyWorkers workers;
-    LatencyTester tester({rig.state, rig.choice, rig.browser, scheduler, echo, workers, rig.localizer});
+    LatencyTester tester({rig.state.lines, rig.choice, rig.browser, scheduler, echo, workers, rig.localizer});
 
     double cpuSeconds = 0;
     int measured = 0;

@@ -62,7 +62,7 @@ protected:
     RecordingClipboard clipboard;
     PlainConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state.lines, config, choice, view, settings, clipboard, localizer}};
 };
 
 TEST_F(CatalogRefreshTest, NewListReplacesTheCatalogueAndRebuildsTheBrowser) {

@@ -61,7 +61,7 @@ struct LatencyRig : LineTreeRig {
     VirtualScheduler scheduler;
     ScriptedEcho echo;
     VirtualLatencyWorkers workers{scheduler};
-    LatencyTester tester{{state, choice, browser, scheduler, echo, workers, localizer}};
+    LatencyTester tester{{state.lines, choice, browser, scheduler, echo, workers, localizer}};
 };
 
 } // namespace qovane::testing

@@ -60,7 +60,7 @@ protected:
     RecordingClipboard clipboard;
     PlainConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state.lines, config, choice, view, settings, clipboard, localizer}};
 };
 
 TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
@@ -169,7 +169,7 @@ TEST_F(LineBrowserTest, RememberedRegionAndLineAreRestored) {
         RecordingControlView shown;
         NamedLineChoiceView shownChoice(shown);
         RecordingBrowserView bar;
-        LineBrowser fresh({state, config, shownChoice, bar, store, clipboard, localizer});
+        LineBrowser fresh({state.lines, config, shownChoice, bar, store, clipboard, localizer});
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
                     SettingsValue::ofText(QString::fromLatin1(c.region)));
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kLineSelection,

@@ -55,7 +55,7 @@ public:
     RecordingBrowserView tree;
     RecordingClipboard clipboard;
     NamedLineChoiceView choice{window};
-    LineBrowser browser{{state, config, choice, tree, settings, clipboard, localizer}};
+    LineBrowser browser{{state.lines, config, choice, tree, settings, clipboard, localizer}};
     IpRotation rotation{{state, window, localizer, scheduler, cleaner, *engine, browser, tree}};
 };
 

@@ -50,7 +50,7 @@ protected:
 
     LatencyRig rig{catalogue()};
     RecordingDialog dialog;
-    SingleLatencyTest single{{rig.state, rig.choice, dialog, rig.scheduler, rig.echo, rig.workers, rig.localizer,
+    SingleLatencyTest single{{rig.state.lines, rig.choice, dialog, rig.scheduler, rig.echo, rig.workers, rig.localizer,
                               rig.config.protocol.scramble}};
 };
 

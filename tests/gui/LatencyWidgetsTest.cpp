@@ -110,7 +110,7 @@ TEST(SingleTestDialogTest, ASeriesFillsTheDialogWhileTheWindowRuns) {
     const ScrambleConstants scramble;
     ThreadedLatencyWorkers workers;
     NamedLineChoiceView choice(controls);
-    SingleLatencyTest single({state, choice, dialog, scheduler, echo, workers, localizer, scramble});
+    SingleLatencyTest single({state.lines, choice, dialog, scheduler, echo, workers, localizer, scramble});
     dialog.retry = [&] {
         single.retry();
     };

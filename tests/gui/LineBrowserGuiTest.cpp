@@ -165,7 +165,7 @@ protected:
     RecordingClipboard clipboard;
     OpenCcConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state.lines, config, choice, view, settings, clipboard, localizer}};
     int refreshes = 0;
     std::vector<Message> messages;
 };
@@ -382,7 +382,7 @@ TEST_F(LineBrowserGuiTest, StartUpRestoresTheRememberedSelection) {
         WidgetControlView shownControls(&shown);
         NamedLineChoiceView shownChoice(shownControls);
         QtLineBrowserView shownView(*shown.regionBar(), *shown.lineTree());
-        LineBrowser fresh({state, config, shownChoice, shownView, store, clipboard, localizer});
+        LineBrowser fresh({state.lines, config, shownChoice, shownView, store, clipboard, localizer});
         connectLineBrowser(shown, fresh, [] {});
         store.plant(kMachineScope, QStringLiteral("SOFTWARE\\qvdtpubsoft"), kAreaSelection,
                     SettingsValue::ofText(QString::fromLatin1(c.region)));

@@ -47,7 +47,7 @@ TEST(LatencyPassTest, EachPassShowsTheHostsDelaysAndCountsTheLostReplies) {
         QtScheduler scheduler;
         LinuxEchoService echo;
         ThreadedLatencyWorkers workers;
-        LatencyTester tester({rig.state, rig.choice, rig.browser, scheduler, echo, workers, rig.localizer});
+        LatencyTester tester({rig.state.lines, rig.choice, rig.browser, scheduler, echo, workers, rig.localizer});
         for (int pass = 1; pass <= 2; ++pass) {
             QEventLoop loop;
             bool finished = false;

@@ -32,7 +32,7 @@ struct LineTreeRig {
     RecordingClipboard clipboard;
     MarkingConverter converter;
     Localizer localizer{state.languageMode, converter};
-    LineBrowser browser{{state, config, choice, view, settings, clipboard, localizer}};
+    LineBrowser browser{{state.lines, config, choice, view, settings, clipboard, localizer}};
 };
 
 } // namespace qovane::testing
