@@ -28,7 +28,7 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* click = static_cast<QMouseEvent*>(event);
             if (click->button() == Qt::LeftButton && !tree_.itemAt(click->position().toPoint()))
-                browser_.treeClick();
+                browser_.treeClicked();
         }
         return false;
     }
@@ -42,13 +42,13 @@ private:
 
 void connectLineBrowser(MainWindow& window, LineBrowser& browser, std::function<void()> refresh) {
     QObject::connect(window.regionBar(), &RegionBar::itemClicked, &window,
-                     [&browser](int index) { browser.regionClick(index); });
+                     [&browser](int index) { browser.regionClicked(index); });
     QTreeWidget* tree = window.lineTree();
-    QObject::connect(tree, &QTreeWidget::itemClicked, &window, [&browser] { browser.treeClick(); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &window, [&browser] { browser.treeClick(); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, &window, [&browser] { browser.treeClicked(); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &window, [&browser] { browser.treeClicked(); });
     new EmptyTreeClicks(*tree, browser);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, &window,
-                     [&browser](int column) { browser.headerClick(column); });
+                     [&browser](int column) { browser.headerClicked(column); });
     const auto search = [&browser] {
         browser.searchClicked();
     };

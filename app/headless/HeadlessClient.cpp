@@ -203,7 +203,7 @@ bool HeadlessClient::pickLine() {
             mainWindow_.showMessage(MessageKind::Warning, QStringLiteral("no region named ") + options_.region);
             return false;
         }
-        browser_.regionClick(region);
+        browser_.regionClicked(region);
     }
     if (!options_.line.isEmpty()) {
         const auto& rows = browserView_.rows();
@@ -215,7 +215,7 @@ bool HeadlessClient::pickLine() {
             return false;
         }
         browserView_.focusRow(row->id);
-        browser_.treeClick();
+        browser_.treeClicked();
     }
     return true;
 }

@@ -89,10 +89,10 @@ void LineBrowser::selectFirstRegion() {
 
 void LineBrowser::clickRememberedRegion() {
     if (rememberedRegion_ >= 0)
-        regionClick(rememberedRegion_);
+        regionClicked(rememberedRegion_);
 }
 
-void LineBrowser::regionClick(int index) {
+void LineBrowser::regionClicked(int index) {
     if (busy())
         return;
     if (selectedRegion_ >= 0)
@@ -182,7 +182,7 @@ void LineBrowser::searchClicked() {
     choice.selectLine(int(choice.lines().indexOf(first.record.name)));
 }
 
-void LineBrowser::treeClick() {
+void LineBrowser::treeClicked() {
     LineChoiceView& choice = context_.choice;
     const LineRow* row = findRow(context_.view.focusedRow());
     if (!row) {
@@ -200,7 +200,7 @@ void LineBrowser::showCurrentLine() {
                                     context_.choice.currentLine());
 }
 
-void LineBrowser::headerClick(int column) {
+void LineBrowser::headerClicked(int column) {
     sortColumn_ = column;
     sortDescending_ = !sortDescending_;
     sortRows();

@@ -43,12 +43,12 @@ public:
     // A click on the title of the region remembered by restoreLineSelection, if there was one.
     void clickRememberedRegion();
 
-    void regionClick(int index);
+    void regionClicked(int index);
     void regionChanged();
     void searchClicked();
     // A click or double click in the tree: the focused row becomes the current line.
-    void treeClick();
-    void headerClick(int column);
+    void treeClicked();
+    void headerClicked(int column);
     // Copies the current line's name (the line box, not the row under the pointer).
     void copyLineName();
 

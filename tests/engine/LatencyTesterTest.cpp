@@ -75,7 +75,7 @@ TEST_F(LatencyTesterTest, CaptionSwitchesInEachLanguage) {
 }
 
 TEST_F(LatencyTesterTest, APassMeasuresEveryRowInTurnAndSortsAtItsEnd) {
-    rig.browser.headerClick(nameColumn);
+    rig.browser.headerClicked(nameColumn);
     const QStringList byNameDescending = {"D mid", "C fast", "B slow", "A silent"};
     ASSERT_EQ(rig.view.names(), byNameDescending);
     rig.tester.batchTestClicked();
@@ -146,12 +146,12 @@ TEST_F(LatencyTesterTest, StoppingSortsOnceAndDiscardsLateResults) {
 
 TEST_F(LatencyTesterTest, RowsStayWhileATestRuns) {
     rig.tester.batchTestClicked();
-    rig.browser.regionClick(1);
+    rig.browser.regionClicked(1);
     EXPECT_EQ(rig.window.lastMessage(), QStringLiteral("请先关闭测速"));
     EXPECT_EQ(rig.view.names(), catalogueOrder);
     rig.scheduler.advance(300);
     rig.tester.batchTestClicked();
-    rig.browser.regionClick(1);
+    rig.browser.regionClicked(1);
     EXPECT_EQ(rig.view.names(), QStringList{QStringLiteral("日本 01")});
 }
 
@@ -225,7 +225,7 @@ TEST_F(LatencyTesterTest, MeasureOnceWaitsForEveryResultThenSorts) {
 }
 
 TEST_F(LatencyTesterTest, MeasureOnceOverAnEmptyTreeFinishesAfterOneWait) {
-    rig.browser.regionClick(2);
+    rig.browser.regionClicked(2);
     ASSERT_TRUE(rig.view.shown.empty());
     bool finished = false;
     rig.tester.measureOnce([&] { finished = true; });

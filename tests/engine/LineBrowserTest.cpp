@@ -66,7 +66,7 @@ protected:
 TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
     ASSERT_TRUE(browser.restoreLineSelection());
     window.setText(QStringLiteral("linenametxt"), QStringLiteral("old search"));
-    browser.regionClick(1);
+    browser.regionClicked(1);
     EXPECT_EQ(view.bold, 1);
     EXPECT_EQ(view.names(), QStringList{QStringLiteral("日本 01")});
     EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")),
@@ -75,27 +75,27 @@ TEST_F(LineBrowserTest, RegionClickRebuildsRowsAndLineBox) {
     EXPECT_TRUE(window.text(QStringLiteral("linenametxt")).isEmpty());
     EXPECT_EQ(browser.rows().front().record.ip, QStringLiteral("198.51.100.1"));
 
-    browser.regionClick(2);
+    browser.regionClicked(2);
     EXPECT_TRUE(view.names().isEmpty());
     EXPECT_EQ(window.items(QStringLiteral("IPAddrTxt")), QStringList{QStringLiteral("empty 01")});
 }
 
 TEST_F(LineBrowserTest, BusyGuardKeepsTheRowsWhileATestRuns) {
     browser.restoreLineSelection();
-    browser.regionClick(0);
+    browser.regionClicked(0);
     state.lines.latencyTestRunning = true;
-    browser.regionClick(1);
+    browser.regionClicked(1);
     EXPECT_EQ(window.lastMessage(), QStringLiteral("请先关闭测速"));
     EXPECT_EQ(window.messages.last().kind, MessageKind::Information);
     EXPECT_EQ(view.names().size(), 3);
     state.lines.latencyTestRunning = false;
-    browser.regionClick(1);
+    browser.regionClicked(1);
     EXPECT_EQ(view.names().size(), 1);
 }
 
 TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
     browser.restoreLineSelection();
-    browser.regionClick(0);
+    browser.regionClicked(0);
     struct Case {
         const char* text;
         QStringList rows;
@@ -122,31 +122,31 @@ TEST_F(LineBrowserTest, SearchIsCaseSensitiveAndStaysInTheRegion) {
 
 TEST_F(LineBrowserTest, HeaderClicksSortAndSwitchDirection) {
     browser.restoreLineSelection();
-    browser.regionClick(0);
-    browser.headerClick(2);
+    browser.regionClicked(0);
+    browser.headerClicked(2);
     EXPECT_TRUE(browser.sortDescending());
     EXPECT_EQ(view.names(), QStringList({"HK 01", "hk 03", "HK 02"}));
-    browser.headerClick(2);
+    browser.headerClicked(2);
     EXPECT_FALSE(browser.sortDescending());
     EXPECT_EQ(view.names(), QStringList({"HK 02", "hk 03", "HK 01"})) << "100% sorts before 99% as text";
 }
 
 TEST_F(LineBrowserTest, ClickMakesTheFocusedRowTheCurrentLine) {
     browser.restoreLineSelection();
-    browser.regionClick(0);
+    browser.regionClicked(0);
     view.focusRow(view.rowNamed(QStringLiteral("hk 03")));
-    browser.treeClick();
+    browser.treeClicked();
     EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("hk 03"));
     EXPECT_EQ(window.text(QStringLiteral("linelabel")), QStringLiteral("当前节点：hk 03"));
 
     view.focused = noLineNode;
-    browser.treeClick();
+    browser.treeClicked();
     EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("HK 01"));
 }
 
 TEST_F(LineBrowserTest, CopyTakesTheCurrentLineNotTheRowUnderThePointer) {
     browser.restoreLineSelection();
-    browser.regionClick(0);
+    browser.regionClicked(0);
     view.focusRow(view.rowNamed(QStringLiteral("HK 02")));
     browser.copyLineName();
     EXPECT_EQ(clipboard.text, QStringLiteral("HK 01"));
@@ -189,9 +189,9 @@ TEST_F(LineBrowserTest, RememberedRegionAndLineAreRestored) {
 TEST_F(LineBrowserTest, RememberedLineAppliesOnlyToTheRememberedRegion) {
     remember("1", "1");
     ASSERT_TRUE(browser.restoreLineSelection());
-    browser.regionClick(0);
+    browser.regionClicked(0);
     EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("HK 01"));
-    browser.regionClick(1);
+    browser.regionClicked(1);
     EXPECT_EQ(window.text(QStringLiteral("IPAddrTxt")), QStringLiteral("日本 02"));
 }
 

@@ -20,7 +20,7 @@ public:
             text += names.at(i) + u'=' + catalogLine(hostOf(names.at(i)), "1", "2") + u'\n';
         loadCatalog(state, text);
         browser.restoreLineSelection();
-        browser.regionClick(0);
+        browser.regionClicked(0);
         focusSource = [this] {
             return tree.focused;
         };
@@ -33,7 +33,7 @@ public:
     // The user focuses the row and presses connect.
     void connectTo(const QString& name) {
         tree.focusRow(tree.rowNamed(name));
-        browser.treeClick();
+        browser.treeClicked();
         engine->btnConnClick();
         scheduler.advance(2000);
     }

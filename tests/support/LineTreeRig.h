@@ -20,7 +20,7 @@ struct LineTreeRig {
     explicit LineTreeRig(const QString& catalogText) {
         loadCatalog(state, catalogText);
         browser.restoreLineSelection();
-        browser.regionClick(0);
+        browser.regionClicked(0);
     }
 
     SessionState state;

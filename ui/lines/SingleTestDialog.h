@@ -11,16 +11,15 @@ class QPushButton;
 
 namespace qovane {
 
-// The single latency test's dialog "TForm1": the result list "ListBox1" (245 x 161 px) above
-// the retry button "Button1". It belongs to the main window, which it is placed against, and
-// stays open between runs.
+// The single latency test's dialog: the result list (245 x 161 px) above the retry button.
+// It belongs to the main window, which it is placed against, and stays open between runs.
 class SingleTestDialog : public QDialog, public SingleTestView {
     Q_OBJECT
 
 public:
     explicit SingleTestDialog(QWidget* mainWindow);
 
-    // Called by "Button1".
+    // Called by the retry button.
     std::function<void()> retry;
 
     void setTexts(const QString& caption, const QString& retryButton) override;
