@@ -13,8 +13,15 @@ public:
     // The window must outlive the view.
     explicit NamedLineChoiceView(ControlView& window) : window_(window) {}
 
-    void setRegions(const QStringList& regions) override { window_.setItems(regionList(), regions); }
-    void selectRegion(int index) override { window_.setCurrentIndex(regionList(), index); }
+    // The window keeps a hidden copy of the region list beside the visible one.
+    void setRegions(const QStringList& regions) override {
+        window_.setItems(regionList(), regions);
+        window_.setItems(hiddenRegionList(), regions);
+    }
+    void selectRegion(int index) override {
+        window_.setCurrentIndex(regionList(), index);
+        window_.setCurrentIndex(hiddenRegionList(), index);
+    }
     int selectedRegionIndex() const override { return window_.currentIndex(regionList()); }
     QString selectedRegion() const override { return window_.text(regionList()); }
 
@@ -39,6 +46,7 @@ public:
 
 private:
     static QString regionList() { return QStringLiteral("AreaTxt2"); }
+    static QString hiddenRegionList() { return QStringLiteral("AreaTxt"); }
     static QString lineBox() { return QStringLiteral("IPAddrTxt"); }
     static QString searchField() { return QStringLiteral("linenametxt"); }
     static QString batchTestButton() { return QStringLiteral("btn_speed"); }
