@@ -124,7 +124,7 @@ void ClientGui::connectMainWindow() {
     onAction("N11", [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
     onAction("N3", [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction("N4", [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
-    onAction("onechangeline", [this] { engines_.rotation.onechangelineClick(); });
+    onAction("onechangeline", [this] { engines_.rotation.changeLineNow(); });
     onAction("N17", [this] { singleTest_.cesuClick(); });
     const auto onButton = [this](const char* name, auto handler) {
         if (auto* button = mainWindow_.findChild<QAbstractButton*>(QLatin1String(name)))

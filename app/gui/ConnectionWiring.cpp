@@ -25,7 +25,7 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        engine_.btnConnClick();
+        engine_.connectClicked();
         return true;
     }
 
@@ -45,20 +45,20 @@ void connectConnectionControls(MainWindow& window, ConnectionEngine& engine) {
             QObject::connect(action, &QAction::triggered, &window, handler);
     };
     const auto connect = [&engine] {
-        engine.btnConnClick();
+        engine.connectClicked();
     };
     const auto disconnect = [&engine] {
-        engine.btnDisconnClick();
+        engine.disconnectClicked();
     };
     onButton("btn_conn", connect);
-    onButton("btn_conn2", [&engine] { engine.btnConn2Click(); });
+    onButton("btn_conn2", [&engine] { engine.connectForRotation(); });
     onButton("btn_disconn", disconnect);
-    onButton("rb_pptp", [&engine] { engine.rbPptpClick(); });
-    onButton("rb_lp2p", [&engine] { engine.rbLp2pClick(); });
+    onButton("rb_pptp", [&engine] { engine.pptpModeChosen(); });
+    onButton("rb_lp2p", [&engine] { engine.l2tpModeChosen(); });
     onAction("N18", connect);
     onAction("N5", connect);
     onAction("N6", disconnect);
-    onAction("L2TPQ1", [&engine] { engine.l2tpq1Click(); });
+    onAction("L2TPQ1", [&engine] { engine.forceL2tpSettings(); });
     QObject::connect(&window, &MainWindow::keyEnterPressed, &window, connect);
     new TreeEnterKey(*window.lineTree(), engine);
 }

@@ -305,7 +305,7 @@ void HeadlessClient::stayConnected() {
         const bool pptp = options_.mode == 1;
         mainWindow_.setChecked(QStringLiteral("rb_pptp"), pptp);
         mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
-        pptp ? engines_.connection.rbPptpClick() : engines_.connection.rbLp2pClick();
+        pptp ? engines_.connection.pptpModeChosen() : engines_.connection.l2tpModeChosen();
     }
     mainWindow_.setChecked(QStringLiteral("sCheckBox1"), options_.strongEncryption);
     QEventLoop untilTerminated;
@@ -314,7 +314,7 @@ void HeadlessClient::stayConnected() {
         terminated = true;
         untilTerminated.quit();
     });
-    engines_.connection.btnConnClick();
+    engines_.connection.connectClicked();
     // A signal that came while the connect flow waited has asked already.
     if (!terminated)
         untilTerminated.exec();

@@ -91,7 +91,7 @@ void ConnectionEngine::runConnectFlow(Flow flow) {
                 MessageKind::Notice,
                 localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
                                QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
-            btnDisconnClick();
+            disconnectClicked();
             return;
         }
     }
@@ -154,7 +154,7 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
     if (shutDown_)
         return false;
     if (answer.isEmpty()) {
-        btnDisconnClick();
+        disconnectClicked();
         status(QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试"),
                QStringLiteral("network quality is poor, please try connecting again or try again later"));
         return false;
@@ -170,7 +170,7 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
             context_.localizer.text(QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试."),
                                     QStringLiteral("Unable to query the server line information, please try "
                                                    "connecting again or try again later.")));
-        btnDisconnClick();
+        disconnectClicked();
         return false;
     }
     return true;
@@ -182,7 +182,7 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
     const bool strongEncryption = window.isChecked(QStringLiteral("sCheckBox1")) && protocol == DialProtocol::Pptp;
     if (preparation_.writeDialEntry(protocol, strongEncryption) != 0) {
         window.showMessage(MessageKind::Notice, dialAdviceText(context_.localizer));
-        btnDisconnClick();
+        disconnectClicked();
         return false;
     }
 
@@ -203,10 +203,10 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
         return false;
     }
 
-    dialupstatus_->start();
-    timer2_->start();
-    rast12_->start();
-    dialupcheck_->start();
+    dialProgressTimer_->start();
+    connectionNoticeTimer_->start();
+    trafficTimer_->start();
+    dialDeadlineTimer_->start();
     window.setText(QStringLiteral("datalabel"), QString());
     state.dial.startTime = context_.scheduler.now();
     return true;
@@ -219,8 +219,8 @@ void ConnectionEngine::armRotation() {
     const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
     if (seconds <= 29)
         return;
-    autochangeline_->setInterval((seconds + 10) * 1000);
-    autochangeline_->start();
+    rotationTimer_->setInterval((seconds + 10) * 1000);
+    rotationTimer_->start();
 }
 
 } // namespace qovane

@@ -47,11 +47,15 @@ struct ConnectionContext {
 // its own threads and the timers read that record.
 class ConnectionEngine {
 public:
-    static constexpr int dialupstatusMs = 1000;
-    static constexpr int dialupcheckMs = 14000;
-    static constexpr int timer2Ms = 1000;
-    static constexpr int rast12Ms = 4000;
-    static constexpr int autodialstatusMs = 20000;
+    // How often a dial under way is checked, and how long it may take before it is given up.
+    static constexpr int dialProgressPollMs = 1000;
+    static constexpr int dialDeadlineMs = 14000;
+    // How often the engine looks for the connection to announce it (tray, balloon) once.
+    static constexpr int connectionNoticePollMs = 1000;
+    // How often sent/received bytes and the online time are shown.
+    static constexpr int trafficRefreshMs = 4000;
+    // How often a connection that is up is checked for being lost (and redialled).
+    static constexpr int watchdogMs = 20000;
     // The watchdog stops itself after this many automatic redials of the process.
     static constexpr int redialLimit = 1000;
 
@@ -60,16 +64,18 @@ public:
     ConnectionEngine& operator=(const ConnectionEngine&) = delete;
 
     // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
-    void btnConnClick();
+    void connectClicked();
     // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
     // shown.
-    void btnConn2Click();
-    void btnDisconnClick();
+    void connectForRotation();
+    void disconnectClicked();
     // IP rotation's disconnect: the rotation timer keeps running.
-    void btnDisconn2Click();
-    void rbPptpClick();
-    void rbLp2pClick();
-    void l2tpq1Click();
+    void disconnectForRotation();
+    // The protocol radio buttons: the protocol line names the chosen mode.
+    void pptpModeChosen();
+    void l2tpModeChosen();
+    // The hidden menu command that restarts the dial-up services on demand.
+    void forceL2tpSettings();
     // The tray's exit: a connected session is ended, with its report, before the window closes.
     void trayExit();
     // The exit path's share: hangs up what is still up and removes the entry, without a report.
@@ -80,17 +86,17 @@ public:
 
     // Automatic IP change owns what the rotation timer does; the connect flow arms it, a
     // failed dial restarts it and the user's disconnect stops it.
-    Timer& rotationTimer() { return *autochangeline_; }
+    Timer& rotationTimer() { return *rotationTimer_; }
     void setRotationStep(std::function<void()> step) { rotationStep_ = std::move(step); }
     // Stops a running batch latency test; called once a connection is up.
     void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
 
     int redialCount() const { return redialCount_; }
     const OnlineStatusReporter& reporter() const { return reporter_; }
-    bool isWatching() const { return dialupstatus_->isActive(); }
-    bool isWatchdogActive() const { return autodialstatus_->isActive(); }
-    int watchdogInterval() const { return autodialstatus_->interval(); }
-    bool isDeadlineActive() const { return dialupcheck_->isActive(); }
+    bool isPollingDialProgress() const { return dialProgressTimer_->isActive(); }
+    bool isWatchdogActive() const { return watchdogTimer_->isActive(); }
+    int watchdogInterval() const { return watchdogTimer_->interval(); }
+    bool isDeadlineActive() const { return dialDeadlineTimer_->isActive(); }
 
 private:
     enum class Flow { User, Rotation };
@@ -105,16 +111,17 @@ private:
     void lockConnectControls();
     void restoreIdleControls();
 
-    // Monitor.
-    void dialupstatusTimer();
-    void dialupcheckTimer();
-    void timer2Timer();
-    void rast12Timer();
-    void autodialstatusTimer();
-    void markConnected();
-    void markConnectedShown();
+    // Monitor: one handler per timer.
+    void pollDialProgress();
+    void dialDeadlineReached();
+    void announceConnection();
+    void refreshTraffic();
+    // The redial watchdog's tick.
+    void checkConnectionAlive();
+    void completeConnection();
+    void showConnected();
     void endFailedSession();
-    void rotationRestart();
+    void restartRotation();
     void redial();
     bool recordedConnected() const;
 
@@ -129,12 +136,12 @@ private:
     ConnectionContext context_;
     DialPreparation preparation_;
     OnlineStatusReporter reporter_;
-    std::unique_ptr<Timer> dialupstatus_;
-    std::unique_ptr<Timer> dialupcheck_;
-    std::unique_ptr<Timer> timer2_;
-    std::unique_ptr<Timer> rast12_;
-    std::unique_ptr<Timer> autodialstatus_;
-    std::unique_ptr<Timer> autochangeline_;
+    std::unique_ptr<Timer> dialProgressTimer_;
+    std::unique_ptr<Timer> dialDeadlineTimer_;
+    std::unique_ptr<Timer> connectionNoticeTimer_;
+    std::unique_ptr<Timer> trafficTimer_;
+    std::unique_ptr<Timer> watchdogTimer_;
+    std::unique_ptr<Timer> rotationTimer_;
     std::function<void()> rotationStep_;
     std::function<void()> stopLatencyTest_;
     int redialCount_ = 0;

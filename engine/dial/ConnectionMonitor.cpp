@@ -24,7 +24,7 @@ bool ConnectionEngine::recordedConnected() const {
 }
 
 // What the deadline's late success shares with the progress poll.
-void ConnectionEngine::markConnectedShown() {
+void ConnectionEngine::showConnected() {
     SessionState& state = context_.state;
     ControlView& window = context_.mainWindow;
     state.dial.connected = true;
@@ -36,18 +36,18 @@ void ConnectionEngine::markConnectedShown() {
     context_.dns.applySessionDns();
     window.setEnabled(QStringLiteral("btn_speed"), false);
     window.setEnabled(QStringLiteral("vt1"), false);
-    rast12_->start();
+    trafficTimer_->start();
     window.setEnabled(QStringLiteral("btn_disconn"), true);
     reporter_.start();
 }
 
-void ConnectionEngine::markConnected() {
-    markConnectedShown();
+void ConnectionEngine::completeConnection() {
+    showConnected();
     // The connection outlives its entry; nothing is left in the phonebook while it is up.
     context_.dialer.deleteEntry(context_.state.dial.entryName);
-    autodialstatus_->start();
-    dialupcheck_->stop();
-    dialupstatus_->stop();
+    watchdogTimer_->start();
+    dialDeadlineTimer_->stop();
+    dialProgressTimer_->stop();
 }
 
 // The route and DNS changes that belong to a session go with it; the bypass route and an
@@ -57,10 +57,10 @@ void ConnectionEngine::endFailedSession() {
     context_.dns.restoreLocalDns();
 }
 
-void ConnectionEngine::dialupstatusTimer() {
+void ConnectionEngine::pollDialProgress() {
     const DialState recorded = context_.dialer.dialState();
     if (recorded.progress == DialProgress::Connected) {
-        markConnected();
+        completeConnection();
         return;
     }
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
@@ -69,21 +69,21 @@ void ConnectionEngine::dialupstatusTimer() {
     context_.mainWindow.setText(QStringLiteral("statuslabel"), dialFailureText(recorded.error, context_.localizer));
     restoreIdleControls();
     preparation_.removeDialEntry();
-    rast12_->stop();
+    trafficTimer_->stop();
     reporter_.stop();
-    dialupcheck_->stop();
-    dialupstatus_->stop();
+    dialDeadlineTimer_->stop();
+    dialProgressTimer_->stop();
     endFailedSession();
-    rotationRestart();
+    restartRotation();
 }
 
-void ConnectionEngine::dialupcheckTimer() {
+void ConnectionEngine::dialDeadlineReached() {
     SessionState& state = context_.state;
     const bool connected = context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected;
     if (connected) {
         // The progress poll keeps running and completes the rest on its next tick.
-        markConnectedShown();
-        autodialstatus_->start();
+        showConnected();
+        watchdogTimer_->start();
     } else {
         state.dial.connected = false;
         context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
@@ -91,34 +91,34 @@ void ConnectionEngine::dialupcheckTimer() {
                QStringLiteral("Unable to connect, please replace the other line retry"));
         restoreIdleControls();
         preparation_.removeDialEntry();
-        rast12_->stop();
+        trafficTimer_->stop();
         reporter_.stop();
         endFailedSession();
     }
     context_.dialer.deleteEntry(state.dial.entryName);
     // Stopped before the rotation moves on, so the next line's dial keeps its own deadline. Only
     // a given-up dial moves rotation on; a line that came up late is kept.
-    dialupcheck_->stop();
+    dialDeadlineTimer_->stop();
     if (!connected)
-        rotationRestart();
+        restartRotation();
 }
 
-void ConnectionEngine::rotationRestart() {
+void ConnectionEngine::restartRotation() {
     const SessionState& state = context_.state;
     if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
     const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
-    if (seconds < 30 || !autochangeline_->isActive())
+    if (seconds < 30 || !rotationTimer_->isActive())
         return;
-    autochangeline_->stop();
+    rotationTimer_->stop();
     context_.scheduler.pauseWithMessages(1000);
-    autochangeline_->setInterval((seconds + 10) * 1000);
+    rotationTimer_->setInterval((seconds + 10) * 1000);
     if (rotationStep_)
         rotationStep_();
-    autochangeline_->start();
+    rotationTimer_->start();
 }
 
-void ConnectionEngine::timer2Timer() {
+void ConnectionEngine::announceConnection() {
     const SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
     const QString balloonText = localizer.text(QStringLiteral("用户名:"), QStringLiteral("UserName:")) +
@@ -135,12 +135,12 @@ void ConnectionEngine::timer2Timer() {
     const QString caption = window.text(QString());
     context_.shell.setTrayHint(caption);
     context_.shell.showBalloon(caption, balloonText, 10000);
-    timer2_->stop();
+    connectionNoticeTimer_->stop();
     if (stopLatencyTest_)
         stopLatencyTest_();
 }
 
-void ConnectionEngine::rast12Timer() {
+void ConnectionEngine::refreshTraffic() {
     const SessionState& state = context_.state;
     if (!recordedConnected())
         return;
@@ -154,7 +154,7 @@ void ConnectionEngine::rast12Timer() {
         window.setTextColor(QLatin1String(label), TextColor::Red);
 }
 
-void ConnectionEngine::autodialstatusTimer() {
+void ConnectionEngine::checkConnectionAlive() {
     SessionState& state = context_.state;
     // A connect flow waiting inside this tick's own redial is not a lost connection.
     if (connecting_ || context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected)
@@ -168,14 +168,14 @@ void ConnectionEngine::autodialstatusTimer() {
                                10000);
     restoreIdleControls();
     preparation_.removeDialEntry();
-    rast12_->stop();
+    trafficTimer_->stop();
     reporter_.stop();
-    dialupcheck_->stop();
+    dialDeadlineTimer_->stop();
     endFailedSession();
     if (flag::isOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
-        autodialstatus_->stop();
+        watchdogTimer_->stop();
 }
 
 void ConnectionEngine::redial() {
@@ -187,7 +187,7 @@ void ConnectionEngine::redial() {
     if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {
-        autodialstatus_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
+        watchdogTimer_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
     } catch (const FlowError&) {
     }
 }

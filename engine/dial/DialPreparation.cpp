@@ -115,7 +115,7 @@ void DialPreparation::restartDialServices() {
     context_.scheduler.pauseWithMessages(10000);
 }
 
-void DialPreparation::l2tpq1Click() {
+void DialPreparation::forceL2tpSettings() {
     const Localizer& localizer = context_.localizer;
     if (!context_.mainWindow.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
                                                      QStringLiteral("Will force L2TP settings ?"))))

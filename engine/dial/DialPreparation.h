@@ -48,7 +48,7 @@ public:
     void restartDialServices();
 
     // The hidden menu command that runs the restart on demand.
-    void l2tpq1Click();
+    void forceL2tpSettings();
 
 private:
     void hangUpAndWait(quint64 handle);

@@ -23,11 +23,11 @@ void ConnectionEngine::disconnect(Flow flow) {
     status(QStringLiteral("连接已经断开"), QStringLiteral("Disconected"));
     window.setTextColor(QStringLiteral("linelabel"), TextColor::Normal);
     window.setTextColor(QStringLiteral("datalabel"), TextColor::Normal);
-    dialupcheck_->stop();
-    autodialstatus_->stop();
+    dialDeadlineTimer_->stop();
+    watchdogTimer_->stop();
     preparation_.removeDialEntry();
     if (flow == Flow::User)
-        autochangeline_->stop();
+        rotationTimer_->stop();
     context_.routes.removeSessionRoutes();
     context_.dns.restoreLocalDns();
 }

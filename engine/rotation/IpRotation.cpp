@@ -13,8 +13,8 @@
 namespace qovane {
 
 IpRotation::IpRotation(IpRotationContext context) : context_(context) {
-    onechangetime_ = context_.scheduler.createTimer(coolDownTickMs, [this] { onechangetimeTimer(); });
-    context_.connection.setRotationStep([this] { autochangelineTimer(); });
+    coolDownTimer_ = context_.scheduler.createTimer(coolDownTickMs, [this] { finishCoolDown(); });
+    context_.connection.setRotationStep([this] { changeLineOnSchedule(); });
 }
 
 void IpRotation::announceChange() {
@@ -34,19 +34,19 @@ bool IpRotation::cleanBrowsers() {
     return context_.browserCleaner.clearCookies() && context_.browserCleaner.clearCache();
 }
 
-void IpRotation::autochangelineTimer() {
+void IpRotation::changeLineOnSchedule() {
     if (!flag::isOn(context_.state.panel.autoChangeIp))
         return;
     announceChange();
-    context_.connection.btnDisconn2Click();
+    context_.connection.disconnectForRotation();
     if (!cleanBrowsers())
         return;
     chooseNextLine();
     dialChosenLine();
 }
 
-void IpRotation::onechangelineClick() {
-    if (onechangetime_->isActive()) {
+void IpRotation::changeLineNow() {
+    if (coolDownTimer_->isActive()) {
         context_.mainWindow.showMessage(
             MessageKind::Warning,
             context_.localizer.text(QStringLiteral("你更换IP太频繁了，别累坏了，请稍等一下即可"),
@@ -60,16 +60,16 @@ void IpRotation::onechangelineClick() {
             return;
         context_.mainWindow.setFocus(QStringLiteral("vt1"));
         state.lines.rotationNode = state.lines.selectedNode = context_.tree.focusedRow();
-        context_.connection.btnDisconn2Click();
+        context_.connection.disconnectForRotation();
         chooseNextLine();
         dialChosenLine();
     }
-    onechangetime_->start();
+    coolDownTimer_->start();
 }
 
-void IpRotation::onechangetimeTimer() {
+void IpRotation::finishCoolDown() {
     context_.scheduler.pauseWithMessages(coolDownTailMs);
-    onechangetime_->stop();
+    coolDownTimer_->stop();
 }
 
 void IpRotation::chooseNextLine() {
@@ -91,7 +91,7 @@ void IpRotation::chooseNextLine() {
 
 void IpRotation::dialChosenLine() {
     context_.scheduler.pauseWithMessages(redialPauseMs);
-    context_.connection.btnConn2Click();
+    context_.connection.connectForRotation();
 }
 
 } // namespace qovane

@@ -11,41 +11,41 @@ namespace qovane {
 
 OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : context_(std::move(context)) {
     Scheduler& scheduler = context_.scheduler;
-    statuscheck1_ = scheduler.createTimer(firstReportMs, [this] { statuscheck1Timer(); });
-    statuscheck2_ = scheduler.createTimer(secondReportMs, [this] { statuscheck2Timer(); });
+    firstReportTimer_ = scheduler.createTimer(firstReportMs, [this] { sendFirstReport(); });
+    secondReportTimer_ = scheduler.createTimer(secondReportMs, [this] { sendSecondReport(); });
     // The real interval is set from the service's announcement each time the timer starts.
-    statuscheck_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
+    periodicReportTimer_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
 }
 
 void OnlineStatusReporter::start() {
     if (context_.state.dial.statusReportOff) {
-        statuscheck_->stop();
+        periodicReportTimer_->stop();
         return;
     }
-    statuscheck_->setInterval(wholeNumber(context_.state.service.statusReportIntervalMs));
-    statuscheck1_->start();
-    statuscheck_->start();
+    periodicReportTimer_->setInterval(wholeNumber(context_.state.service.statusReportIntervalMs));
+    firstReportTimer_->start();
+    periodicReportTimer_->start();
 }
 
 void OnlineStatusReporter::stop() {
-    statuscheck_->stop();
+    periodicReportTimer_->stop();
 }
 
 void OnlineStatusReporter::shutDown() {
-    for (Timer* timer : {statuscheck1_.get(), statuscheck2_.get(), statuscheck_.get()})
+    for (Timer* timer : {firstReportTimer_.get(), secondReportTimer_.get(), periodicReportTimer_.get()})
         timer->stop();
 }
 
-void OnlineStatusReporter::statuscheck1Timer() {
+void OnlineStatusReporter::sendFirstReport() {
     if (!reportOnlineStatus())
         return;
-    statuscheck1_->stop();
-    statuscheck2_->start();
+    firstReportTimer_->stop();
+    secondReportTimer_->start();
 }
 
-void OnlineStatusReporter::statuscheck2Timer() {
+void OnlineStatusReporter::sendSecondReport() {
     if (reportOnlineStatus())
-        statuscheck2_->stop();
+        secondReportTimer_->stop();
 }
 
 bool OnlineStatusReporter::reportOnlineStatus() {

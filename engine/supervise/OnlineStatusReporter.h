@@ -44,20 +44,20 @@ public:
     // Stops all three, at exit.
     void shutDown();
 
-    bool periodicActive() const { return statuscheck_->isActive(); }
+    bool periodicActive() const { return periodicReportTimer_->isActive(); }
 
     // One report and its verdict; false when the request got no answer.
     bool reportOnlineStatus();
 
 private:
-    void statuscheck1Timer();
-    void statuscheck2Timer();
+    void sendFirstReport();
+    void sendSecondReport();
     void endSession(const QString& message);
 
     OnlineStatusContext context_;
-    std::unique_ptr<Timer> statuscheck1_;
-    std::unique_ptr<Timer> statuscheck2_;
-    std::unique_ptr<Timer> statuscheck_;
+    std::unique_ptr<Timer> firstReportTimer_;
+    std::unique_ptr<Timer> secondReportTimer_;
+    std::unique_ptr<Timer> periodicReportTimer_;
 };
 
 } // namespace qovane

@@ -137,7 +137,7 @@ public:
 
     // Runs the scheduler until the recorded dial state settles and the poll has seen it.
     void connectAndSettle(int milliseconds = 3000) {
-        engine->btnConnClick();
+        engine->connectClicked();
         scheduler.advance(milliseconds);
     }
 

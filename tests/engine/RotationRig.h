@@ -33,7 +33,7 @@ public:
     void connectTo(const QString& name) {
         tree.focusRow(tree.rowNamed(name));
         browser.treeClick();
-        engine->btnConnClick();
+        engine->connectClicked();
         scheduler.advance(2000);
     }
     void autoChangeEvery(const char* seconds) {
