@@ -120,7 +120,9 @@ private:
     void checkConnectionAlive();
     void completeConnection();
     void showConnected();
-    void endFailedSession();
+    // Whether a session's end stops the dial progress poll too.
+    enum class ProgressPoll { Stop, Keep };
+    void endSession(ProgressPoll poll);
     void restartRotation();
     void redial();
     bool recordedConnected() const;

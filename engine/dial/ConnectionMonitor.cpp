@@ -50,9 +50,15 @@ void ConnectionEngine::completeConnection() {
     dialProgressTimer_->stop();
 }
 
-// The route and DNS changes that belong to a session go with it; the bypass route and an
-// engaged lockout stay.
-void ConnectionEngine::endFailedSession() {
+// Everything a session that ended without the user leaves behind goes: the controls return to
+// idle, the entry and any line still on it go, the timers that watched it stop, and so do the
+// route and DNS changes that belong to it (the bypass route and an engaged lockout stay).
+void ConnectionEngine::endSession(ProgressPoll poll) {
+    restoreIdleControls();
+    preparation_.removeDialEntry();
+    dialDeadlineTimer_->stop();
+    if (poll == ProgressPoll::Stop)
+        dialProgressTimer_->stop();
     context_.routes.removeSessionRoutes();
     context_.dns.restoreLocalDns();
 }
@@ -67,13 +73,7 @@ void ConnectionEngine::pollDialProgress() {
     if (!isDialError(recorded.error))
         return;
     context_.mainWindow.setText(QStringLiteral("statuslabel"), dialFailureText(recorded.error, context_.localizer));
-    restoreIdleControls();
-    preparation_.removeDialEntry();
-    trafficTimer_->stop();
-    reporter_.stop();
-    dialDeadlineTimer_->stop();
-    dialProgressTimer_->stop();
-    endFailedSession();
+    endSession(ProgressPoll::Stop);
     restartRotation();
 }
 
@@ -89,11 +89,8 @@ void ConnectionEngine::dialDeadlineReached() {
         context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("不能连接，请更换其它线路再试"),
                QStringLiteral("Unable to connect, please replace the other line retry"));
-        restoreIdleControls();
-        preparation_.removeDialEntry();
-        trafficTimer_->stop();
-        reporter_.stop();
-        endFailedSession();
+        // The poll still reports a dial that fails or comes up after its deadline.
+        endSession(ProgressPoll::Keep);
     }
     context_.dialer.deleteEntry(state.dial.entryName);
     // Stopped before the rotation moves on, so the next line's dial keeps its own deadline. Only
@@ -166,12 +163,7 @@ void ConnectionEngine::checkConnectionAlive() {
     context_.shell.showBalloon(localizer.text(QStringLiteral("断开提示"), QStringLiteral("Status Info")),
                                localizer.text(QStringLiteral("已经断开连接"), QStringLiteral("vpn is disconnected")),
                                10000);
-    restoreIdleControls();
-    preparation_.removeDialEntry();
-    trafficTimer_->stop();
-    reporter_.stop();
-    dialDeadlineTimer_->stop();
-    endFailedSession();
+    endSession(ProgressPoll::Keep);
     if (flag::isOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
