@@ -157,7 +157,7 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
-    connectConnectionControls(mainWindow_, engines_.connection);
+    connectConnectionControls(mainWindow_, engines_.connection, engines_.connectionView);
     connectLineBrowser(mainWindow_, browser_,
                        [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
     if (auto* about = mainWindow_.findChild<QAction*>(QStringLiteral("N8")))

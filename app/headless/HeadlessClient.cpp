@@ -314,7 +314,7 @@ void HeadlessClient::stayConnected() {
         terminated = true;
         untilTerminated.quit();
     });
-    engines_.connection.connectClicked();
+    engines_.connection.connectClicked(engines_.connectionView.connectRequest());
     // A signal that came while the connect flow waited has asked already.
     if (!terminated)
         untilTerminated.exec();

@@ -1,7 +1,6 @@
 #include "engine/dial/ConnectionEngine.h"
 
 #include "core/i18n/Localizer.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 
 #include <QRandomGenerator>
@@ -10,10 +9,11 @@ namespace qovane {
 
 ConnectionEngine::ConnectionEngine(ConnectionContext context)
     : context_(std::move(context)), preparation_({context_.state, context_.dialer, context_.dialServices,
-                                                  context_.scheduler, context_.mainWindow, context_.localizer}),
-      reporter_({context_.state, context_.protocol, context_.mainWindow, context_.localizer, context_.scheduler,
-                 context_.dialer, context_.post, [this] {
-                     disconnectClicked();
+                                                  context_.scheduler, context_.view, context_.localizer}),
+      reporter_({context_.state, context_.protocol, context_.localizer, context_.scheduler, context_.dialer,
+                 context_.post, [this] { context_.view.processPendingEvents(); },
+                 [this](const QString& verdict) {
+                     endSessionByService(verdict);
                  }}) {
     if (!context_.randomIndex)
         context_.randomIndex = [](int count) {
@@ -41,22 +41,22 @@ void ConnectionEngine::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const FlowError& error) {
-        context_.mainWindow.showMessage(MessageKind::Warning, error.text);
+        context_.view.showMessage(MessageKind::Warning, error.text);
     }
 }
 
-void ConnectionEngine::status(const QString& simplified, const QString& english) {
-    context_.mainWindow.setText(QStringLiteral("statuslabel"), context_.localizer.text(simplified, english));
+void ConnectionEngine::status(const QString& simplified, const QString& english, StatusTone tone) {
+    context_.view.showStatus(context_.localizer.text(simplified, english), tone);
 }
 
-void ConnectionEngine::connectClicked() {
-    guarded([this] { connectFlow(Flow::User); });
+void ConnectionEngine::connectClicked(const ConnectRequest& request) {
+    guarded([this, &request] { connectFlow(Flow::User, request); });
 }
 
 // Rotation moves on at its next tick or restart, so a data error ends this change quietly.
-void ConnectionEngine::connectForRotation() {
+void ConnectionEngine::connectForRotation(const ConnectRequest& request) {
     try {
-        connectFlow(Flow::Rotation);
+        connectFlow(Flow::Rotation, request);
     } catch (const FlowError&) {
     }
 }
@@ -70,14 +70,12 @@ void ConnectionEngine::disconnectForRotation() {
 }
 
 void ConnectionEngine::pptpModeChosen() {
-    context_.mainWindow.setText(
-        QStringLiteral("protocollabel"),
+    context_.view.showMode(
         context_.localizer.text(QStringLiteral("模式: 模式一"), QStringLiteral("Protocol: Mode one")));
 }
 
 void ConnectionEngine::l2tpModeChosen() {
-    context_.mainWindow.setText(
-        QStringLiteral("protocollabel"),
+    context_.view.showMode(
         context_.localizer.text(QStringLiteral("模式: 模式二"), QStringLiteral("Protocol: Mode two")));
 }
 
@@ -98,27 +96,11 @@ void ConnectionEngine::trayExit() {
         disconnectClicked();
 }
 
-void ConnectionEngine::lockConnectControls() {
-    ControlView& window = context_.mainWindow;
-    for (const char* name : {"IPAddrTxt", "AreaTxt2", "routetype", "sCheckBox1", "btn_conn"})
-        window.setEnabled(QLatin1String(name), false);
-    window.setEnabled(QStringLiteral("btn_disconn"), true);
-    for (const char* name : {"rb_pptp", "rb_lp2p", "cesu", "btn_speed", "vt1", "linenametxt", "linenamesearch"})
-        window.setEnabled(QLatin1String(name), false);
-}
-
 void ConnectionEngine::restoreIdleControls() {
-    ControlView& window = context_.mainWindow;
-    window.setEnabled(QStringLiteral("btn_speed"), true);
-    window.setEnabled(QStringLiteral("vt1"), true);
+    context_.view.unlockConnectControls();
     trafficTimer_->stop();
     reporter_.stop();
     context_.state.dial.connected = false;
-    for (const char* name : {"IPAddrTxt", "AreaTxt2", "routetype", "sCheckBox1", "btn_conn"})
-        window.setEnabled(QLatin1String(name), true);
-    window.setEnabled(QStringLiteral("btn_disconn"), false);
-    for (const char* name : {"rb_pptp", "rb_lp2p", "cesu", "linenametxt", "linenamesearch"})
-        window.setEnabled(QLatin1String(name), true);
 }
 
 } // namespace qovane

@@ -3,6 +3,7 @@
 #include "core/ports/Scheduler.h"
 #include "engine/common/ServicePoster.h"
 #include "engine/common/SessionState.h"
+#include "engine/dial/ConnectionView.h"
 #include "engine/dial/DialPreparation.h"
 #include "engine/dial/GroupLines.h"
 #include "engine/supervise/OnlineStatusReporter.h"
@@ -25,7 +26,7 @@ struct ProtocolConstants;
 struct ConnectionContext {
     SessionState& state;
     const ProtocolConstants& protocol;
-    ControlView& mainWindow;
+    ConnectionView& view;
     ShellView& shell;
     const Localizer& localizer;
     Scheduler& scheduler;
@@ -64,10 +65,10 @@ public:
     ConnectionEngine& operator=(const ConnectionEngine&) = delete;
 
     // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
-    void connectClicked();
+    void connectClicked(const ConnectRequest& request);
     // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
     // shown.
-    void connectForRotation();
+    void connectForRotation(const ConnectRequest& request);
     void disconnectClicked();
     // IP rotation's disconnect: the rotation timer keeps running.
     void disconnectForRotation();
@@ -102,13 +103,12 @@ private:
     enum class Flow { User, Rotation };
 
     // Connect flow.
-    void connectFlow(Flow flow);
-    void runConnectFlow(Flow flow);
-    bool resolveLine(DialTarget& target);
+    void connectFlow(Flow flow, const ConnectRequest& request);
+    void runConnectFlow(Flow flow, const ConnectRequest& request);
+    bool resolveLine(const ConnectRequest& request, DialTarget& target);
     bool obtainCredentials(const QString& checkCode);
-    bool startDial(DialProtocol protocol);
+    bool startDial(DialProtocol protocol, bool strongEncryption);
     void armRotation();
-    void lockConnectControls();
     void restoreIdleControls();
 
     // Monitor: one handler per timer.
@@ -125,6 +125,8 @@ private:
     void endSession(ProgressPoll poll);
     void restartRotation();
     void redial();
+    // The service's verdict on a tracked session (over its limit, expired, used up) ends it.
+    void endSessionByService(const QString& verdict);
     bool recordedConnected() const;
 
     // Disconnect.
@@ -133,7 +135,7 @@ private:
 
     // Runs a handler; a FlowError ends it with an error box, as data errors do everywhere.
     void guarded(const std::function<void()>& handler);
-    void status(const QString& simplified, const QString& english);
+    void status(const QString& simplified, const QString& english, StatusTone tone = StatusTone::AsBefore);
 
     ConnectionContext context_;
     DialPreparation preparation_;

@@ -2,7 +2,6 @@
 
 #include "core/i18n/Localizer.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
 #include "engine/common/FlowError.h"
 #include "engine/dial/ConnectionTexts.h"
@@ -25,19 +24,13 @@ bool ConnectionEngine::recordedConnected() const {
 
 // What the deadline's late success shares with the progress poll.
 void ConnectionEngine::showConnected() {
-    SessionState& state = context_.state;
-    ControlView& window = context_.mainWindow;
-    state.dial.connected = true;
-    window.setEnabled(QStringLiteral("com_game"), false);
-    window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   context_.localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
+    ConnectionView& view = context_.view;
+    context_.state.dial.connected = true;
+    view.showSessionControls();
+    status(QStringLiteral("连接成功"), QStringLiteral("Connected"), StatusTone::Alert);
+    view.showConnectionState(context_.localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
     context_.dns.applySessionDns();
-    window.setEnabled(QStringLiteral("btn_speed"), false);
-    window.setEnabled(QStringLiteral("vt1"), false);
     trafficTimer_->start();
-    window.setEnabled(QStringLiteral("btn_disconn"), true);
     reporter_.start();
 }
 
@@ -69,10 +62,10 @@ void ConnectionEngine::pollDialProgress() {
         completeConnection();
         return;
     }
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.view.alertStatus();
     if (!isDialError(recorded.error))
         return;
-    context_.mainWindow.setText(QStringLiteral("statuslabel"), dialFailureText(recorded.error, context_.localizer));
+    context_.view.showStatus(dialFailureText(recorded.error, context_.localizer));
     endSession(ProgressPoll::Stop);
     restartRotation();
 }
@@ -86,9 +79,8 @@ void ConnectionEngine::dialDeadlineReached() {
         watchdogTimer_->start();
     } else {
         state.dial.connected = false;
-        context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("不能连接，请更换其它线路再试"),
-               QStringLiteral("Unable to connect, please replace the other line retry"));
+               QStringLiteral("Unable to connect, please replace the other line retry"), StatusTone::Alert);
         // The poll still reports a dial that fails or comes up after its deadline.
         endSession(ProgressPoll::Keep);
     }
@@ -123,13 +115,11 @@ void ConnectionEngine::announceConnection() {
                                 localizer.text(state.account.infoText, state.account.infoText);
     if (!recordedConnected())
         return;
-    ControlView& window = context_.mainWindow;
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
+    context_.view.showConnectionState(localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
     if (flag::isOn(state.panel.minimizeAfterConnect))
         context_.shell.hideToTray();
-    const QString caption = window.text(QString());
+    const QString caption = context_.view.windowCaption();
     context_.shell.setTrayHint(caption);
     context_.shell.showBalloon(caption, balloonText, 10000);
     connectionNoticeTimer_->stop();
@@ -144,11 +134,7 @@ void ConnectionEngine::refreshTraffic() {
     const DialStatistics traffic = context_.dialer.statistics(state.dial.handle).value_or(DialStatistics{});
     const QString text = trafficText(traffic.bytesSent, traffic.bytesReceived,
                                      state.dial.startTime.msecsTo(context_.scheduler.now()), context_.localizer);
-    ControlView& window = context_.mainWindow;
-    window.setText(QStringLiteral("StatusBar1_1"), text);
-    window.setText(QStringLiteral("datalabel"), text);
-    for (const char* label : {"datalabel", "statuslabel", "linelabel"})
-        window.setTextColor(QLatin1String(label), TextColor::Red);
+    context_.view.showTraffic(text);
 }
 
 void ConnectionEngine::checkConnectionAlive() {
@@ -158,8 +144,7 @@ void ConnectionEngine::checkConnectionAlive() {
         return;
     const Localizer& localizer = context_.localizer;
     state.dial.connected = false;
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    status(QStringLiteral("已断开连接"), QStringLiteral("Disconnected"));
+    status(QStringLiteral("已断开连接"), QStringLiteral("Disconnected"), StatusTone::Alert);
     context_.shell.showBalloon(localizer.text(QStringLiteral("断开提示"), QStringLiteral("Status Info")),
                                localizer.text(QStringLiteral("已经断开连接"), QStringLiteral("vpn is disconnected")),
                                10000);
@@ -172,7 +157,7 @@ void ConnectionEngine::checkConnectionAlive() {
 
 void ConnectionEngine::redial() {
     try {
-        connectFlow(Flow::User);
+        connectFlow(Flow::User, context_.view.connectRequest());
         ++redialCount_;
     } catch (const FlowError&) {
     }

@@ -4,9 +4,9 @@
 #include "core/ports/DialServices.h"
 #include "core/ports/Dialer.h"
 #include "core/ports/Scheduler.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
+#include "engine/dial/ConnectionView.h"
 
 #include <QStringList>
 
@@ -73,18 +73,16 @@ bool DialPreparation::prepareL2tp() {
 
     context_.services.writeProhibitIpSec(false);
     const Localizer& localizer = context_.localizer;
-    context_.mainWindow.showMessage(
+    context_.view.showMessage(
         MessageKind::Notice,
         localizer.text(
             QStringLiteral("1、此台电脑是第一次使用模式二，点击确定后将自动进行必要的参数设置，请稍等10秒左右") +
                 paragraphBreak + QStringLiteral("2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"),
             QStringLiteral("1、Setting L2TP parameters, please wait for 10 seconds") + paragraphBreak +
                 QStringLiteral("2、If there is a special problem, please restart your computer")));
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(
-        QStringLiteral("statuslabel"),
-        localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
-                       QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")));
+    context_.view.showStatus(localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
+                                            QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")),
+                             StatusTone::Alert);
     restartDialServices();
     return true;
 }
@@ -117,11 +115,11 @@ void DialPreparation::restartDialServices() {
 
 void DialPreparation::forceL2tpSettings() {
     const Localizer& localizer = context_.localizer;
-    if (!context_.mainWindow.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
-                                                     QStringLiteral("Will force L2TP settings ?"))))
+    if (!context_.view.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
+                                               QStringLiteral("Will force L2TP settings ?"))))
         return;
     restartDialServices();
-    context_.mainWindow.showMessage(
+    context_.view.showMessage(
         MessageKind::Information,
         localizer.text(QStringLiteral("强制生效OK!") + paragraphBreak + QStringLiteral("尝试继续连接"),
                        QStringLiteral("Have finished setting!") + paragraphBreak + QStringLiteral("Try to connect"),

@@ -6,7 +6,7 @@
 
 namespace qovane {
 
-class ControlView;
+class ConnectionView;
 class DialServices;
 class Dialer;
 class Localizer;
@@ -18,7 +18,7 @@ struct DialPreparationContext {
     Dialer& dialer;
     DialServices& services;
     Scheduler& scheduler;
-    ControlView& mainWindow;
+    ConnectionView& view;
     const Localizer& localizer;
 };
 

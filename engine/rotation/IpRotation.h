@@ -8,7 +8,7 @@ namespace qovane {
 
 class BrowserCleaner;
 class ConnectionEngine;
-class ControlView;
+class ConnectionView;
 class LineBrowser;
 class LineBrowserView;
 class Localizer;
@@ -16,7 +16,7 @@ struct SessionState;
 
 struct IpRotationContext {
     SessionState& state;
-    ControlView& mainWindow;
+    ConnectionView& view;
     const Localizer& localizer;
     Scheduler& scheduler;
     BrowserCleaner& browserCleaner;

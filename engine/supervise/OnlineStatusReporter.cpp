@@ -3,7 +3,6 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
 
@@ -61,33 +60,28 @@ bool OnlineStatusReporter::reportOnlineStatus() {
                       {state.dial.serverAddress, state.service.publicIp, dialer.clientAddress(state.dial.handle),
                        state.dial.sessionId, state.account.userName, QString::number(traffic.bytesSent),
                        QString::number(traffic.bytesReceived), QString::number(onlineMs)});
-    context_.mainWindow.processPendingEvents();
+    context_.processPendingEvents();
     if (answer.isEmpty())
         return false;
 
     const Localizer& localizer = context_.localizer;
     const ProtocolConstants& protocol = context_.protocol;
     if (answer == protocol.limitToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
-                                  QStringLiteral("Your account has been beyond the online computer connection "
-                                                 "number, please check the previous connection is disconnected")));
+        context_.endSession(
+            localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
+                           QStringLiteral("Your account has been beyond the online computer connection "
+                                          "number, please check the previous connection is disconnected")));
     } else if (answer == protocol.expiryToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
-                                  QStringLiteral("This account has expired, please recharge in time to use"),
-                                  QStringLiteral("您的帐户已过期，请充值后再试")));
+        context_.endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
+                                           QStringLiteral("This account has expired, please recharge in time to use"),
+                                           QStringLiteral("您的帐户已过期，请充值后再试")));
     } else if (answer == protocol.usedupToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
-                                  QStringLiteral("This account use time have used, please recharge in time to use"),
-                                  QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
+        context_.endSession(
+            localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
+                           QStringLiteral("This account use time have used, please recharge in time to use"),
+                           QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
     }
     return true;
-}
-
-void OnlineStatusReporter::endSession(const QString& message) {
-    context_.userDisconnect();
-    context_.mainWindow.setText(QStringLiteral("statuslabel"),
-                                context_.localizer.text(QStringLiteral("已经断开"), QStringLiteral("Disconnected")));
-    context_.mainWindow.showMessage(MessageKind::Notice, message);
 }
 
 } // namespace qovane

@@ -8,7 +8,6 @@
 
 namespace qovane {
 
-class ControlView;
 class Dialer;
 class Localizer;
 struct ProtocolConstants;
@@ -17,13 +16,14 @@ struct SessionState;
 struct OnlineStatusContext {
     SessionState& state;
     const ProtocolConstants& protocol;
-    ControlView& mainWindow;
     const Localizer& localizer;
     Scheduler& scheduler;
     Dialer& dialer;
     ServicePoster post;
-    // The user's disconnect, which a verdict of the service runs.
-    std::function<void()> userDisconnect;
+    // Lets the window handle what queued up while a report was under way.
+    std::function<void()> processPendingEvents;
+    // Ends the session as the user's disconnect does and tells the user the service's verdict.
+    std::function<void(const QString& verdict)> endSession;
 };
 
 // Tells the service about a session it tracks: once 4 s after the session came up, once 16 s
@@ -52,7 +52,6 @@ public:
 private:
     void sendFirstReport();
     void sendSecondReport();
-    void endSession(const QString& message);
 
     OnlineStatusContext context_;
     std::unique_ptr<Timer> firstReportTimer_;

@@ -46,7 +46,7 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
         rig.service.answers[ServiceRequest::LineAuthorization] = *c.answer;
     rig.state.dial.statusReportOff = !c.statusReportOff; // the flow must set it either way
 
-    rig.engine->connectClicked();
+    rig.connect();
 
     const auto asked = rig.service.sent(ServiceRequest::LineAuthorization);
     if (QLatin1String(c.marknum) == QLatin1String("1") || QLatin1String(c.marknum) == QLatin1String("4")) {
@@ -130,7 +130,7 @@ TEST_P(ModeDecisionTest, LineStatusAndRadioButtonsChooseTheProtocol) {
     rig.window.setChecked(QStringLiteral("rb_lp2p"), false);
     rig.window.setChecked(QLatin1String(c.radio), true);
 
-    rig.engine->connectClicked();
+    rig.connect();
 
     const auto entry = rig.dialer.entry(rig.state.dial.entryName);
     ASSERT_TRUE(entry);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ModeDecisionTest,
 TEST(ConnectFlowTest, AStatusThatIsNoNumberStopsWithControlsLockedUntilDisconnect) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("x")));
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.window.lastMessage(), "'x' is not a valid integer value");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     rig.engine->disconnectClicked();
@@ -163,7 +163,7 @@ TEST(ConnectFlowTest, AStatusThatIsNoNumberStopsWithControlsLockedUntilDisconnec
 TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->connectClicked();
+    rig.connect();
 
     EXPECT_EQ(rig.window.messages.first().text, "1、Setting L2TP parameters, please wait for 10 seconds\r\n\r\n"
                                                 "2、If there is a special problem, please restart your computer");
@@ -187,7 +187,7 @@ TEST(L2tpPreparationTest, AnExitDuringThePreparationDialsNothing) {
         rig.engine->shutDown();
         rig.engine->removeDialEntry();
     });
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_TRUE(rig.dialer.connections().empty());
     EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
     EXPECT_FALSE(rig.engine->isPollingDialProgress());
@@ -207,7 +207,7 @@ TEST_P(PreparedSystemTest, PreparationDependsOnWhatTheSystemHas) {
     const PreparedCase& c = GetParam();
     ConnectionRig rig(QString::fromUtf8(c.scenario));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->connectClicked();
+    rig.connect();
     const bool noticeShown = std::any_of(rig.window.messages.begin(), rig.window.messages.end(),
                                          [](const auto& m) { return m.text.startsWith("1、Setting L2TP"); });
     EXPECT_EQ(noticeShown, c.notice);
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(L2tpPreparationTest, NoServiceHostMeansNoPause) {
     ConnectionRig rig(QStringLiteral("[dial_services]\nnetsvc_host=no\n"));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.scheduler.elapsedMs(), 0);
     EXPECT_EQ(rig.services.prohibitIpSec().number, 1u);
 }
@@ -273,7 +273,7 @@ TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
         offered = count;
         return 1;
     };
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(offered, 3);
     EXPECT_EQ(rig.state.dial.serverAddress, "192.0.2.2");
     EXPECT_EQ(rig.state.dial.userName, "rarorarur04\\alice");
@@ -283,7 +283,7 @@ TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
 TEST(GroupLineTest, AGroupWithoutMembersStopsWithControlsLocked) {
     ConnectionRig rig;
     rig.useCatalog(groupCatalog(QStringLiteral("台湾")), QStringLiteral("日本 任选"));
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.window.lastMessage(), "List index out of bounds (0)");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_FALSE(rig.engine->isPollingDialProgress());
@@ -314,7 +314,7 @@ TEST(ConnectFlowTest, RefusedSettingsChangeNothing) {
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setChecked(QStringLiteral("aclcheck"), true);
     rig.window.setChecked(QStringLiteral("redialcheck"), true);
-    rig.engine->connectClicked();
+    rig.connect();
     ASSERT_EQ(rig.window.messages.size(), 1);
     EXPECT_EQ(rig.window.messages.first().kind, MessageKind::Warning);
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
@@ -325,7 +325,7 @@ TEST(ConnectFlowTest, AnEmptyLineBoxOnlyTakesTheFocus) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("  "));
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.window.focused, "IPAddrTxt");
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_EQ(rig.state.lines.rotationNode, 7u);
@@ -335,7 +335,7 @@ TEST(ConnectFlowTest, AMissingLineValueIsReportedAndKeepsTheControlsLocked) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("Gone 09"));
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.window.lastMessage(), "Error occurred, please close the program to run");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
 }
@@ -344,19 +344,19 @@ TEST(ConnectFlowTest, CacheCleaningRunsBeforeTheUsersConnectOnlyAndAFailureStops
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "2"));
     rig.window.setChecked(QStringLiteral("acldelcheck"), true);
-    rig.engine->connectForRotation();
+    rig.connectForRotation();
     EXPECT_TRUE(rig.cleaner.calls().isEmpty());
     rig.engine->disconnectClicked();
 
     rig.cleaner.setFailing(Call::ClearCookies);
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.cleaner.calls(), QList<Call>{Call::ClearCookies});
     EXPECT_EQ(rig.status(), "cleaning IE cache and cookies");
     EXPECT_TRUE(rig.window.messages.isEmpty());
     EXPECT_TRUE(rig.dialer.connections().empty());
 
     rig.cleaner.setFailing(Call::ClearCookies, false);
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.cleaner.calls(), (QList<Call>{Call::ClearCookies, Call::ClearCookies, Call::ClearCache}));
     EXPECT_EQ(rig.dialer.connections().size(), 1u);
 }
@@ -367,7 +367,7 @@ TEST(ConnectFlowTest, ADialThatCannotStartShowsTheCodeAndFreesTheControls) {
     // Another program's dial holds the dial-up network.
     rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});
     ASSERT_EQ(rig.dialer.dial(QStringLiteral("other"), QStringLiteral("u"), QStringLiteral("p")).error, 0u);
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.status(), QStringLiteral("Error cole:756-") + rig.dialer.errorText(756));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
@@ -389,9 +389,9 @@ TEST(ConnectFlowTest, UserConnectArmsRotationAndTheTwinLeavesItAlone) {
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setChecked(QStringLiteral("aclcheck"), true);
     rig.window.setText(QStringLiteral("acltime"), QStringLiteral("30"));
-    rig.engine->connectForRotation();
+    rig.connectForRotation();
     EXPECT_FALSE(rig.engine->rotationTimer().isActive());
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
     EXPECT_EQ(rig.engine->rotationTimer().interval(), 40000);
 }

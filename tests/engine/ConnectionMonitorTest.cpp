@@ -37,7 +37,7 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     useTrackedLine(rig);
     rig.state.dns.presetServers = QStringLiteral("198.51.100.53");
 
-    rig.engine->connectClicked();
+    rig.connect();
     EXPECT_EQ(rig.status(), "Connecting...");
     EXPECT_EQ(rig.window.text(QStringLiteral("linelabel")), "Line:Line 01");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
@@ -129,7 +129,7 @@ TEST(ConnectionSessionTest, TraditionalModeConvertsTheConnectionTexts) {
 TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     useTrackedLine(rig);
-    rig.engine->connectClicked();
+    rig.connect();
     rig.scheduler.advance(3000);
     rig.engine->disconnectClicked();
     EXPECT_TRUE(rig.service.sent(ServiceRequest::SessionEndReport).isEmpty());
@@ -163,7 +163,7 @@ TEST_P(DialFailureTest, TheRecordedCodeBecomesTheStatusAndEverythingIsCleanedUp)
     const FailureCase& c = GetParam();
     ConnectionRig rig(QStringLiteral("[default]\noutcome=fail\ndelay_ms=500\nerror=%1\n").arg(c.code), c.languageMode);
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.engine->connectClicked();
+    rig.connect();
     const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(1000);
     EXPECT_EQ(rig.status(), QString::fromUtf8(c.status));
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialDeadlineTest, ADialStillNegotiatingAfter14SecondsIsGivenUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.engine->connectClicked();
+    rig.connect();
     const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(13999);
     EXPECT_EQ(rig.status(), "Connecting...");
@@ -323,7 +323,7 @@ TEST(RotationHookTest, AFailedDialMovesRotationOnAboutASecondLaterWithTheInterva
     rig.window.setText(QStringLiteral("acltime"), QStringLiteral("60"));
     QList<qint64> steps;
     rig.engine->setRotationStep([&] { steps.append(rig.scheduler.elapsedMs()); });
-    rig.engine->connectClicked();
+    rig.connect();
     rig.scheduler.advance(1000); // the poll sees the failure at 1 s
     EXPECT_EQ(steps, QList<qint64>{2000});
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());

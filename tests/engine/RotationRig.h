@@ -33,7 +33,7 @@ public:
     void connectTo(const QString& name) {
         tree.focusRow(tree.rowNamed(name));
         browser.treeClick();
-        engine->connectClicked();
+        connect();
         scheduler.advance(2000);
     }
     void autoChangeEvery(const char* seconds) {
@@ -54,7 +54,7 @@ public:
     RecordingBrowserView tree;
     RecordingClipboard clipboard;
     LineBrowser browser{{state, config, window, tree, settings, clipboard, localizer}};
-    IpRotation rotation{{state, window, localizer, scheduler, cleaner, *engine, browser, tree}};
+    IpRotation rotation{{state, connectionView, localizer, scheduler, cleaner, *engine, browser, tree}};
 };
 
 } // namespace qovane::testing
