@@ -42,7 +42,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
                 context.browser, context.tree}),
       latencyTester({context.state, context.mainWindow, context.browser, context.scheduler, *network.echo,
                      latencyWorkers, context.localizer}) {
-    dial.services->enableDebugPrivilege();
+    dial.services->enableServiceRestart();
     context.hotkeys.setPressedHandler([this](int id) { rotation.hotKeyDown(id); });
     connection.setLatencyTestStop([this] { latencyTester.stopBatchTest(); });
     warnOfEmulatedDialling(context);

@@ -8,18 +8,10 @@
 #include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionView.h"
 
-#include <QStringList>
-
 namespace qovane {
 namespace {
 
 const QString paragraphBreak = QStringLiteral("\r\n\r\n");
-
-// Restarted in this order after the service host is ended, so the dial-up service reads its
-// parameters again.
-const QStringList dialServiceNames = {
-    QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
-    QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
 
 } // namespace
 
@@ -63,15 +55,18 @@ void DialPreparation::removeDialEntry() {
 }
 
 bool DialPreparation::prepareL2tp() {
-    const std::optional<ProhibitIpSecValue> value = context_.services.readProhibitIpSec();
-    if (!value)
+    switch (context_.services.l2tpReadiness()) {
+    case L2tpReadiness::Unsupported:
         return false;
-    if (value->kind == ProhibitIpSecValue::Kind::OtherType)
+    case L2tpReadiness::Unreadable:
         throw FlowError{QStringLiteral("Invalid data type for 'ProhibitIpSec'")};
-    if (value->kind == ProhibitIpSecValue::Kind::Number && value->number == 1)
+    case L2tpReadiness::Ready:
         return true;
+    case L2tpReadiness::NeedsRestart:
+        break;
+    }
 
-    context_.services.writeProhibitIpSec(false);
+    context_.services.allowL2tpWithoutIpSec();
     const Localizer& localizer = context_.localizer;
     context_.view.showMessage(
         MessageKind::Notice,
@@ -83,34 +78,8 @@ bool DialPreparation::prepareL2tp() {
     context_.view.showStatus(localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
                                             QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")),
                              StatusTone::Alert);
-    restartDialServices();
+    context_.services.restartDialServices(context_.scheduler);
     return true;
-}
-
-void DialPreparation::restartDialServices() {
-    DialServices& services = context_.services;
-    services.writeProhibitIpSec(true);
-
-    std::optional<quint32> serviceHost;
-    for (const ProcessEntry& process : services.processes()) {
-        if (process.executableName.toLower() != QLatin1String("svchost.exe"))
-            continue;
-        if (services.readProcessCommandLine(process.id).contains(QLatin1String("-k netsvc"))) {
-            serviceHost = process.id;
-            break;
-        }
-    }
-    if (!serviceHost)
-        return;
-
-    services.terminateProcess(*serviceHost);
-    // A second start catches a service that was still stopping at the first.
-    for (const QString& name : dialServiceNames) {
-        services.startService(name);
-        context_.scheduler.pauseWithMessages(1000);
-        services.startService(name);
-    }
-    context_.scheduler.pauseWithMessages(10000);
 }
 
 void DialPreparation::forceL2tpSettings() {
@@ -118,7 +87,7 @@ void DialPreparation::forceL2tpSettings() {
     if (!context_.view.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
                                                QStringLiteral("Will force L2TP settings ?"))))
         return;
-    restartDialServices();
+    context_.services.restartDialServices(context_.scheduler);
     context_.view.showMessage(
         MessageKind::Information,
         localizer.text(QStringLiteral("强制生效OK!") + paragraphBreak + QStringLiteral("尝试继续连接"),

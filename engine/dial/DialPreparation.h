@@ -40,12 +40,10 @@ public:
     // dialEntryName (hanging up a connection still using it). Never fails.
     void removeDialEntry();
 
-    // False when the dial-up service cannot be prepared. The first time, the parameter is set,
-    // the user is told and the services are restarted (about 16 seconds, the window stays live).
-    // A parameter of another type throws FlowError.
+    // False when the system cannot dial L2TP. The first time, the setting is made, the user is
+    // told and the dial-up services are restarted (about 16 seconds, the window stays live). A
+    // setting the client cannot read throws FlowError.
     bool prepareL2tp();
-
-    void restartDialServices();
 
     // The hidden menu command that runs the restart on demand.
     void forceL2tpSettings();
