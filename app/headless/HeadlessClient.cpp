@@ -303,11 +303,10 @@ void HeadlessClient::stayConnected() {
     mainWindow_.setText(QString(), localizer_.text(applicationTitleSimplified, applicationTitleEnglish));
     if (options_.mode != 0) {
         const bool pptp = options_.mode == 1;
-        mainWindow_.setChecked(QStringLiteral("rb_pptp"), pptp);
-        mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
+        engines_.connectionView.chooseMode(pptp ? DialProtocol::Pptp : DialProtocol::L2tp);
         pptp ? engines_.connection.pptpModeChosen() : engines_.connection.l2tpModeChosen();
     }
-    mainWindow_.setChecked(QStringLiteral("sCheckBox1"), options_.strongEncryption);
+    engines_.connectionView.chooseStrongEncryption(options_.strongEncryption);
     QEventLoop untilTerminated;
     bool terminated = false;
     TerminationSignal termination([&] {

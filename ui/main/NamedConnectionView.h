@@ -25,6 +25,13 @@ public:
         return request;
     }
 
+    // The choices as a user sets them, for a run without a screen.
+    void chooseMode(DialProtocol mode) {
+        window_.setChecked(QStringLiteral("rb_pptp"), mode == DialProtocol::Pptp);
+        window_.setChecked(QStringLiteral("rb_lp2p"), mode == DialProtocol::L2tp);
+    }
+    void chooseStrongEncryption(bool strong) { window_.setChecked(QStringLiteral("sCheckBox1"), strong); }
+
     void showStatus(const QString& text, StatusTone tone) override {
         if (tone == StatusTone::Alert)
             alertStatus();
