@@ -175,7 +175,7 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
 bool ConnectionEngine::startDial(DialProtocol protocol, bool strongEncryption) {
     SessionState& state = context_.state;
     ConnectionView& view = context_.view;
-    if (preparation_.writeDialEntry(protocol, strongEncryption) != 0) {
+    if (preparation_.writeDialEntry(protocol, strongEncryption, state.languageMode) != 0) {
         view.showMessage(MessageKind::Notice, dialAdviceText(context_.localizer));
         disconnectClicked();
         return false;

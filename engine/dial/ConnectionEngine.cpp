@@ -8,10 +8,11 @@
 namespace qovane {
 
 ConnectionEngine::ConnectionEngine(ConnectionContext context)
-    : context_(std::move(context)), preparation_({context_.state, context_.dialer, context_.dialServices,
+    : context_(std::move(context)), preparation_({context_.state.dial, context_.dialer, context_.dialServices,
                                                   context_.scheduler, context_.view, context_.localizer}),
-      reporter_({context_.state, context_.protocol, context_.localizer, context_.scheduler, context_.dialer,
-                 context_.post, [this] { context_.view.processPendingEvents(); },
+      reporter_({context_.state.account, context_.state.service, context_.state.dial, context_.protocol,
+                 context_.localizer, context_.scheduler, context_.dialer, context_.post,
+                 [this] { context_.view.processPendingEvents(); },
                  [this](const QString& verdict) {
                      endSessionByService(verdict);
                  }}) {

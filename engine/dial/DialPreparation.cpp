@@ -15,12 +15,12 @@ const QString paragraphBreak = QStringLiteral("\r\n\r\n");
 
 } // namespace
 
-quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption) {
-    const SessionState& state = context_.state;
-    const DialEntry entry = buildDialEntry(state.dial.serverAddress, protocol, strongEncryption, state.languageMode);
-    if (const quint32 error = context_.dialer.writeEntry(state.dial.entryName, entry))
+quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption, int languageMode) {
+    const DialSession& dial = context_.dial;
+    const DialEntry entry = buildDialEntry(dial.serverAddress, protocol, strongEncryption, languageMode);
+    if (const quint32 error = context_.dialer.writeEntry(dial.entryName, entry))
         return error;
-    return context_.dialer.setCredentials(state.dial.entryName, state.dial.userName, state.dial.password);
+    return context_.dialer.setCredentials(dial.entryName, dial.userName, dial.password);
 }
 
 void DialPreparation::hangUpAndWait(quint64 handle) {
@@ -36,22 +36,22 @@ void DialPreparation::hangUpAndWait(quint64 handle) {
 }
 
 void DialPreparation::removeDialEntry() {
-    SessionState& state = context_.state;
+    DialSession& dial = context_.dial;
     Dialer& dialer = context_.dialer;
-    if (state.dial.handle != 0) {
-        hangUpAndWait(state.dial.handle);
-        state.dial.handle = 0;
+    if (dial.handle != 0) {
+        hangUpAndWait(dial.handle);
+        dial.handle = 0;
     }
     // A free name has no entry to remove; an empty name is never free, yet no entry or
     // connection carries it, so nothing of another program's is touched.
-    if (dialer.validateEntryName(state.dial.entryName) == 0)
+    if (dialer.validateEntryName(dial.entryName) == 0)
         return;
     const std::vector<ActiveConnection> connections = dialer.connections();
-    if (!connections.empty() && connections.front().entryName == state.dial.entryName)
+    if (!connections.empty() && connections.front().entryName == dial.entryName)
         hangUpAndWait(connections.front().handle);
     // The second delete catches an entry the first could not remove while its line was closing.
-    dialer.deleteEntry(state.dial.entryName);
-    dialer.deleteEntry(state.dial.entryName);
+    dialer.deleteEntry(dial.entryName);
+    dialer.deleteEntry(dial.entryName);
 }
 
 bool DialPreparation::prepareL2tp() {

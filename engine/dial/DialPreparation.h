@@ -11,10 +11,10 @@ class DialServices;
 class Dialer;
 class Localizer;
 class Scheduler;
-struct SessionState;
+struct DialSession;
 
 struct DialPreparationContext {
-    SessionState& state;
+    DialSession& dial;
     Dialer& dialer;
     DialServices& services;
     Scheduler& scheduler;
@@ -32,12 +32,12 @@ public:
 
     explicit DialPreparation(DialPreparationContext context) : context_(context) {}
 
-    // Writes the entry named dialEntryName for dialServerAddress, then its credentials. 0 or
-    // the first error code.
-    quint32 writeDialEntry(DialProtocol protocol, bool strongEncryption);
+    // Writes the session's entry for its server, then its credentials; the device name follows
+    // the interface language. 0 or the first error code.
+    quint32 writeDialEntry(DialProtocol protocol, bool strongEncryption, int languageMode);
 
-    // Hangs up the connection of rasConnHandle and removes whatever is left of the entry of
-    // dialEntryName (hanging up a connection still using it). Never fails.
+    // Hangs up the session's connection and removes whatever is left of its entry (hanging up
+    // a connection still using it). Never fails.
     void removeDialEntry();
 
     // False when the system cannot dial L2TP. The first time, the setting is made, the user is

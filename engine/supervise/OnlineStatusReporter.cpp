@@ -17,11 +17,11 @@ OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : contex
 }
 
 void OnlineStatusReporter::start() {
-    if (context_.state.dial.statusReportOff) {
+    if (context_.dial.statusReportOff) {
         periodicReportTimer_->stop();
         return;
     }
-    periodicReportTimer_->setInterval(wholeNumber(context_.state.service.statusReportIntervalMs));
+    periodicReportTimer_->setInterval(wholeNumber(context_.service.statusReportIntervalMs));
     firstReportTimer_->start();
     periodicReportTimer_->start();
 }
@@ -48,17 +48,17 @@ void OnlineStatusReporter::sendSecondReport() {
 }
 
 bool OnlineStatusReporter::reportOnlineStatus() {
-    SessionState& state = context_.state;
+    const DialSession& dial = context_.dial;
     Dialer& dialer = context_.dialer;
-    if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
+    if (dialer.connectionStatus(dial.handle) != DialProgress::Connected)
         return true;
 
-    const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
-    const qint64 onlineMs = state.dial.startTime.msecsTo(context_.scheduler.now());
+    const DialStatistics traffic = dialer.statistics(dial.handle).value_or(DialStatistics{});
+    const qint64 onlineMs = dial.startTime.msecsTo(context_.scheduler.now());
     const QString answer =
         context_.post(ServiceRequest::OnlineStatusReport,
-                      {state.dial.serverAddress, state.service.publicIp, dialer.clientAddress(state.dial.handle),
-                       state.dial.sessionId, state.account.userName, QString::number(traffic.bytesSent),
+                      {dial.serverAddress, context_.service.publicIp, dialer.clientAddress(dial.handle), dial.sessionId,
+                       context_.account.userName, QString::number(traffic.bytesSent),
                        QString::number(traffic.bytesReceived), QString::number(onlineMs)});
     context_.processPendingEvents();
     if (answer.isEmpty())

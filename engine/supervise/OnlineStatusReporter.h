@@ -11,10 +11,14 @@ namespace qovane {
 class Dialer;
 class Localizer;
 struct ProtocolConstants;
-struct SessionState;
+struct DialSession;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 struct OnlineStatusContext {
-    SessionState& state;
+    const SignedInAccount& account;
+    const ServiceAnnouncement& service;
+    const DialSession& dial;
     const ProtocolConstants& protocol;
     const Localizer& localizer;
     Scheduler& scheduler;
