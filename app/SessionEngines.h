@@ -51,7 +51,7 @@ struct SessionEngines {
     RouteEngine routes;
     DnsManager dns;
     DialAdapters dial;
-    // The main window's connection part; the user's connect choices are read from it.
+    // The main window's connection controls; the user's connect choices are read from them.
     NamedConnectionView connectionView;
     ConnectionEngine connection;
     IpRotation rotation;

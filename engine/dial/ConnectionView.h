@@ -23,8 +23,9 @@ enum class StatusTone {
     Alert,    // the status line turns to the warning colour and keeps it
 };
 
-// The main window's connection part as the connection engine, its preparation and IP rotation
-// see it: what happened to the connection, told by meaning, and the user's current choices.
+// The main window's connection controls as the connection engine, its preparation and IP
+// rotation see them: what happened to the connection, told by meaning, and the user's current
+// choices.
 class ConnectionView {
 public:
     virtual ~ConnectionView() = default;

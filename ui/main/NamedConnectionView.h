@@ -7,7 +7,7 @@
 
 namespace qovane {
 
-// The connection part of the main window over its named controls, the same for the Qt window,
+// The main window's connection controls by their object names, the same for the Qt window,
 // headless mode and the tests' recorder. Every control name the connection uses is here.
 class NamedConnectionView final : public ConnectionView {
 public:
