@@ -20,11 +20,11 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
       dns({context.state, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.dial.handle); },
            network.journal.get()}),
-      dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)),
+      dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)), connectionView(context.mainWindow),
       connection(
           {context.state,
            context.config.protocol,
-           context.mainWindow,
+           connectionView,
            context.shell,
            context.localizer,
            context.scheduler,
@@ -39,11 +39,11 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
            },
            [&tree = context.tree] { return tree.focusedRow(); },
            {}}),
-      rotation({context.state, context.mainWindow, context.localizer, context.scheduler, *dial.browserCleaner,
-                connection, context.browser, context.tree}),
+      rotation({context.state, connectionView, context.localizer, context.scheduler, *dial.browserCleaner, connection,
+                context.browser, context.tree}),
       latencyTester({context.state.lines, context.browser.choice(), context.browser, context.scheduler, *network.echo,
                      latencyWorkers, context.localizer}) {
-    dial.services->enableDebugPrivilege();
+    dial.services->enableServiceRestart();
     context.hotkeys.setPressedHandler([this](int id) { rotation.hotKeyDown(id); });
     connection.setLatencyTestStop([this] { latencyTester.stopBatchTest(); });
     warnOfEmulatedDialling(context);
@@ -56,9 +56,9 @@ void SessionEngines::warnOfEmulatedDialling(const SessionEnginesContext& context
         context.config.platform.dial != PlatformKind::Emulated)
         return;
     QTextStream(stderr) << "qovane: dial=emulated: the dial-up is emulated, no tunnel is made\n";
-    context.mainWindow.setText(QStringLiteral("statuslabel"),
-                               context.localizer.text(QStringLiteral("拨号为模拟：不会建立真实的隧道"),
-                                                      QStringLiteral("Dial-up is emulated: no real tunnel is made")));
+    connectionView.showStatus(context.localizer.text(QStringLiteral("拨号为模拟：不会建立真实的隧道"),
+                                                     QStringLiteral("Dial-up is emulated: no real tunnel is made")),
+                              StatusTone::AsBefore);
 }
 
 } // namespace qovane

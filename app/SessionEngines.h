@@ -9,6 +9,7 @@
 #include "engine/network/Ipv6Guard.h"
 #include "engine/network/RouteEngine.h"
 #include "engine/rotation/IpRotation.h"
+#include "ui/main/NamedConnectionView.h"
 
 #include <functional>
 
@@ -50,6 +51,8 @@ struct SessionEngines {
     RouteEngine routes;
     DnsManager dns;
     DialAdapters dial;
+    // The main window's connection controls; the user's connect choices are read from them.
+    NamedConnectionView connectionView;
     ConnectionEngine connection;
     IpRotation rotation;
     // Outlives every latency test, so an echo still under way never finds its test gone.
@@ -57,7 +60,7 @@ struct SessionEngines {
     LatencyTester latencyTester;
 
 private:
-    static void warnOfEmulatedDialling(const SessionEnginesContext& context);
+    void warnOfEmulatedDialling(const SessionEnginesContext& context);
 };
 
 } // namespace qovane

@@ -1,5 +1,6 @@
 #include "adapters/emulated/EmulatedDialServices.h"
 
+#include "core/ports/Scheduler.h"
 #include "core/text/IniText.h"
 
 #include <algorithm>
@@ -13,6 +14,12 @@ QString sectionValue(const IniText& ini, const QString& key, const QString& fall
             return entry.value.trimmed();
     return fallback;
 }
+
+// Started again in this order after the service host is ended, so the dial-up service reads its
+// parameters again.
+const QStringList dialServiceNames = {
+    QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
+    QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
 
 } // namespace
 
@@ -28,53 +35,48 @@ EmulatedDialServices::EmulatedDialServices(const QString& scenarioIni) {
         prohibitIpSec_ = {ProhibitIpSecValue::Kind::OtherType, 0};
 
     processes_ = {
-        {{4, QStringLiteral("System")}, {}},
-        {{612, QStringLiteral("svchost.exe")}, QStringLiteral("C:\\Windows\\system32\\svchost.exe -k DcomLaunch")}};
+        {4, QStringLiteral("System"), {}},
+        {612, QStringLiteral("svchost.exe"), QStringLiteral("C:\\Windows\\system32\\svchost.exe -k DcomLaunch")}};
     if (sectionValue(ini, QStringLiteral("netsvc_host"), QStringLiteral("yes")) == QLatin1String("yes"))
-        processes_.push_back({{1048, QStringLiteral("SvcHost.exe")},
-                              QStringLiteral("C:\\Windows\\System32\\svchost.exe -k netsvcs -p")});
+        processes_.push_back(
+            {1048, QStringLiteral("SvcHost.exe"), QStringLiteral("C:\\Windows\\System32\\svchost.exe -k netsvcs -p")});
 }
 
-std::optional<ProhibitIpSecValue> EmulatedDialServices::readProhibitIpSec() const {
+L2tpReadiness EmulatedDialServices::l2tpReadiness() const {
     if (!parametersPresent_)
-        return std::nullopt;
-    return prohibitIpSec_;
+        return L2tpReadiness::Unsupported;
+    if (prohibitIpSec_.kind == ProhibitIpSecValue::Kind::OtherType)
+        return L2tpReadiness::Unreadable;
+    if (prohibitIpSec_.kind == ProhibitIpSecValue::Kind::Number && prohibitIpSec_.number == 1)
+        return L2tpReadiness::Ready;
+    return L2tpReadiness::NeedsRestart;
 }
 
-bool EmulatedDialServices::writeProhibitIpSec(bool createParameters) {
+void EmulatedDialServices::writeProhibitIpSec(bool createParameters) {
     if (!parametersPresent_ && !createParameters)
-        return false;
+        return;
     parametersPresent_ = true;
     prohibitIpSec_ = {ProhibitIpSecValue::Kind::Number, 1};
-    return true;
 }
 
-std::vector<ProcessEntry> EmulatedDialServices::processes() const {
-    std::vector<ProcessEntry> entries;
-    for (const Process& process : processes_)
-        entries.push_back(process.entry);
-    return entries;
-}
+void EmulatedDialServices::restartDialServices(Scheduler& scheduler) {
+    writeProhibitIpSec(true);
+    const auto serviceHost = std::find_if(processes_.begin(), processes_.end(), [](const Process& process) {
+        return process.executableName.toLower() == QLatin1String("svchost.exe") &&
+               process.commandLine.contains(QLatin1String("-k netsvc"));
+    });
+    if (serviceHost == processes_.end())
+        return;
 
-QString EmulatedDialServices::readProcessCommandLine(quint32 processId) const {
-    const auto found = std::find_if(processes_.begin(), processes_.end(),
-                                    [processId](const Process& process) { return process.entry.id == processId; });
-    return found == processes_.end() ? QString() : found->commandLine;
-}
-
-bool EmulatedDialServices::terminateProcess(quint32 processId) {
-    const auto found = std::find_if(processes_.begin(), processes_.end(),
-                                    [processId](const Process& process) { return process.entry.id == processId; });
-    if (found == processes_.end())
-        return false;
-    terminated_.push_back(processId);
-    processes_.erase(found);
-    return true;
-}
-
-bool EmulatedDialServices::startService(const QString& name) {
-    startedServices_.append(name);
-    return true;
+    terminated_.push_back(serviceHost->id);
+    processes_.erase(serviceHost);
+    // A second start catches a service that was still stopping at the first.
+    for (const QString& name : dialServiceNames) {
+        startedServices_.append(name);
+        scheduler.pauseWithMessages(1000);
+        startedServices_.append(name);
+    }
+    scheduler.pauseWithMessages(10000);
 }
 
 } // namespace qovane

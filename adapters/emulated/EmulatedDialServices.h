@@ -4,25 +4,34 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+
+#include <vector>
 
 namespace qovane {
+
+// The dial-up service's "ProhibitIpSec" parameter as stored.
+struct ProhibitIpSecValue {
+    enum class Kind { Missing, Number, OtherType };
+    Kind kind = Kind::Missing;
+    quint32 number = 0; // only for Kind::Number
+};
 
 // The dial-up service's surroundings from a scenario INI text's "[dial_services]" section:
 //   parameters = present | missing   (missing: the dial-up service is not installed)
 //   prohibit_ipsec =                 (empty: no value; a number; "text": a value of another type)
 //   netsvc_host = yes | no           (whether a service host runs the network services)
-// Ended processes, started services and written values are kept for tests to look at.
+// L2TP goes without IPsec once "ProhibitIpSec" is 1; a restart ends the service host of the
+// network services and starts the dial-up services again. Ended processes, started services and
+// written values are kept for tests to look at.
 class EmulatedDialServices final : public DialServices {
 public:
     explicit EmulatedDialServices(const QString& scenarioIni = {});
 
-    std::optional<ProhibitIpSecValue> readProhibitIpSec() const override;
-    bool writeProhibitIpSec(bool createParameters) override;
-    std::vector<ProcessEntry> processes() const override;
-    QString readProcessCommandLine(quint32 processId) const override;
-    bool terminateProcess(quint32 processId) override;
-    bool startService(const QString& name) override;
-    void enableDebugPrivilege() override { debugPrivilegeEnabled_ = true; }
+    L2tpReadiness l2tpReadiness() const override;
+    void allowL2tpWithoutIpSec() override { writeProhibitIpSec(false); }
+    void restartDialServices(Scheduler& scheduler) override;
+    void enableServiceRestart() override { debugPrivilegeEnabled_ = true; }
 
     bool parametersPresent() const { return parametersPresent_; }
     const ProhibitIpSecValue& prohibitIpSec() const { return prohibitIpSec_; }
@@ -32,9 +41,13 @@ public:
 
 private:
     struct Process {
-        ProcessEntry entry;
+        quint32 id = 0;
+        QString executableName;
         QString commandLine;
     };
+
+    // Sets the parameter to 1; with createParameters the parameters are created when missing.
+    void writeProhibitIpSec(bool createParameters);
 
     bool parametersPresent_ = true;
     ProhibitIpSecValue prohibitIpSec_;

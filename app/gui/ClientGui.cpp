@@ -128,7 +128,7 @@ void ClientGui::connectMainWindow() {
     onAction(actions.registerAccount, [this] { openRegistrationDialog(&mainWindow_, accountForms_); });
     onAction(actions.topUp, [this] { openTopUpDialog(&mainWindow_, accountForms_); });
     onAction(actions.changePassword, [this] { openPasswordChangeDialog(&mainWindow_, accountForms_); });
-    onAction(actions.changeIp, [this] { engines_.rotation.onechangelineClick(); });
+    onAction(actions.changeIp, [this] { engines_.rotation.changeLineNow(); });
     onAction(actions.testLine, [this] { singleTest_.testCurrentLine(); });
     const MainWindowButtons& buttons = mainWindow_.buttons();
     QObject::connect(buttons.batchTest, &QAbstractButton::clicked, &mainWindow_,
@@ -160,7 +160,7 @@ int ClientGui::run() {
     shell_.setTrayVisible(true);
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
-    connectConnectionControls(mainWindow_, engines_.connection);
+    connectConnectionControls(mainWindow_, engines_.connection, engines_.connectionView);
     connectLineBrowser(mainWindow_, browser_,
                        [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
     QObject::connect(mainWindow_.actions().about, &QAction::triggered, &mainWindow_,

@@ -307,18 +307,17 @@ void HeadlessClient::stayConnected() {
     mainWindow_.setText(QString(), localizer_.text(applicationTitleSimplified, applicationTitleEnglish));
     if (options_.mode != 0) {
         const bool pptp = options_.mode == 1;
-        mainWindow_.setChecked(QStringLiteral("rb_pptp"), pptp);
-        mainWindow_.setChecked(QStringLiteral("rb_lp2p"), !pptp);
-        pptp ? engines_.connection.rbPptpClick() : engines_.connection.rbLp2pClick();
+        engines_.connectionView.chooseMode(pptp ? DialProtocol::Pptp : DialProtocol::L2tp);
+        pptp ? engines_.connection.pptpModeChosen() : engines_.connection.l2tpModeChosen();
     }
-    mainWindow_.setChecked(QStringLiteral("sCheckBox1"), options_.strongEncryption);
+    engines_.connectionView.chooseStrongEncryption(options_.strongEncryption);
     QEventLoop untilTerminated;
     bool terminated = false;
     TerminationSignal termination([&] {
         terminated = true;
         untilTerminated.quit();
     });
-    engines_.connection.btnConnClick();
+    engines_.connection.connectClicked(engines_.connectionView.connectRequest());
     // A signal that came while the connect flow waited has asked already.
     if (!terminated)
         untilTerminated.exec();

@@ -1,49 +1,36 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
-
-#include <optional>
-#include <vector>
-
 namespace qovane {
 
-// The dial-up service's "ProhibitIpSec" parameter as stored.
-struct ProhibitIpSecValue {
-    enum class Kind { Missing, Number, OtherType };
-    Kind kind = Kind::Missing;
-    quint32 number = 0; // only for Kind::Number
+class Scheduler;
+
+// Where the system stands for dialling L2TP without IPsec.
+enum class L2tpReadiness {
+    Ready,        // nothing to prepare
+    NeedsRestart, // the setting has to be made and the dial-up services restarted to read it
+    Unsupported,  // the dial-up service is not there; L2TP cannot be dialled
+    Unreadable,   // the setting holds a value of a kind the client does not know
 };
 
-struct ProcessEntry {
-    quint32 id = 0;
-    QString executableName;
-};
-
-// What L2TP without IPsec needs from the system around the dialler: the dial-up service's
-// parameters, the service host that must be restarted for a changed parameter to take effect,
-// and the services started again after it. Used on the interface thread only.
+// What L2TP without IPsec needs from the system around the dialler: a setting of the dial-up
+// service, which takes effect once the services around it are restarted. Used on the interface
+// thread only.
 class DialServices {
 public:
     virtual ~DialServices() = default;
 
-    // Nothing when the dial-up service's parameters cannot be opened (the service is not
-    // installed); they are never created by reading.
-    virtual std::optional<ProhibitIpSecValue> readProhibitIpSec() const = 0;
-    // Sets the parameter to 1; with createParameters the parameters are created when missing.
-    // False when it could not be written.
-    virtual bool writeProhibitIpSec(bool createParameters) = 0;
+    // Only reads; a missing setting is never created by asking.
+    virtual L2tpReadiness l2tpReadiness() const = 0;
+    // Records that L2TP goes without IPsec where the dial-up service keeps its settings already;
+    // it takes effect with the next restart.
+    virtual void allowL2tpWithoutIpSec() = 0;
+    // Records the setting (creating the place it is kept in when missing) and restarts the
+    // services that must read it. The restart waits through `scheduler` so the window stays live;
+    // when nothing can be restarted it returns at once.
+    virtual void restartDialServices(Scheduler& scheduler) = 0;
 
-    // Running processes in the system's order; empty when they cannot be listed.
-    virtual std::vector<ProcessEntry> processes() const = 0;
-    // The process's command line, empty when it cannot be read.
-    virtual QString readProcessCommandLine(quint32 processId) const = 0;
-    virtual bool terminateProcess(quint32 processId) = 0;
-    // False when the service did not start (running already, disabled or not present).
-    virtual bool startService(const QString& name) = 0;
-
-    // Lets this process end service hosts; failures are not reported.
-    virtual void enableDebugPrivilege() = 0;
+    // At start-up: lets this process restart the services later; failures are not reported.
+    virtual void enableServiceRestart() = 0;
 };
 
 } // namespace qovane

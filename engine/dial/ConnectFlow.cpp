@@ -3,7 +3,6 @@
 #include "core/i18n/Localizer.h"
 #include "core/ports/BrowserCleaner.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 #include "engine/dial/ConnectionTexts.h"
 #include "engine/dial/LineAuthorization.h"
@@ -29,12 +28,12 @@ bool isRealmMark(const QString& marknum) {
 
 } // namespace
 
-void ConnectionEngine::connectFlow(Flow flow) {
+void ConnectionEngine::connectFlow(Flow flow, const ConnectRequest& request) {
     if (connecting_ || shutDown_)
         return;
     connecting_ = true;
     try {
-        runConnectFlow(flow);
+        runConnectFlow(flow, request);
     } catch (...) {
         connecting_ = false;
         throw;
@@ -42,62 +41,60 @@ void ConnectionEngine::connectFlow(Flow flow) {
     connecting_ = false;
 }
 
-void ConnectionEngine::runConnectFlow(Flow flow) {
+void ConnectionEngine::runConnectFlow(Flow flow, const ConnectRequest& request) {
     SessionState& state = context_.state;
-    ControlView& window = context_.mainWindow;
+    ConnectionView& view = context_.view;
     if (!context_.panel.checkSettings())
         return;
     context_.panel.saveSettings();
     if (flow == Flow::User && flag::isOn(state.panel.cleanBrowserCache)) {
-        window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-        status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"));
+        status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"),
+               StatusTone::Alert);
         if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
             return;
     }
     state.lines.rotationNode = state.lines.selectedNode =
         context_.focusedLineNode ? context_.focusedLineNode() : noLineNode;
-    if (window.text(QStringLiteral("IPAddrTxt")).trimmed().isEmpty()) {
-        window.setFocus(QStringLiteral("IPAddrTxt"));
+    if (request.lineName.trimmed().isEmpty()) {
+        view.focusLineBox();
         return;
     }
-    lockConnectControls();
+    view.lockConnectControls();
     state.dial.connected = false;
     preparation_.removeDialEntry();
     if (shutDown_)
         return;
 
     DialTarget target;
-    if (!resolveLine(target))
+    if (!resolveLine(request, target))
         return;
     const int lineStatus = wholeNumber(target.l2tpstatus);
     const int protocolCode = lineStatus >= 1 && lineStatus <= 3 ? lineStatus : 0;
     context_.routes.preparePreDialRoutes(target.host);
 
     const Localizer& localizer = context_.localizer;
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   localizer.text(QStringLiteral("正在建立连接"), QStringLiteral("Connecting....")));
+    view.showConnectionState(localizer.text(QStringLiteral("正在建立连接"), QStringLiteral("Connecting....")));
     status(QStringLiteral("正在建立连接"), QStringLiteral("Connecting..."));
-    window.setText(QStringLiteral("linelabel"), localizer.text(QStringLiteral("连接线路："), QStringLiteral("Line:")) +
-                                                    window.text(QStringLiteral("IPAddrTxt")));
+    view.showDialledLine(localizer.text(QStringLiteral("连接线路："), QStringLiteral("Line:")) + request.lineName);
 
     // Code 1 follows the radio buttons, 2 forces PPTP, 3 forces L2TP; an unknown code dials L2TP
     // without preparing for it.
-    if ((window.isChecked(QStringLiteral("rb_lp2p")) && protocolCode == 1) || protocolCode == 3) {
+    if ((request.mode == DialProtocol::L2tp && protocolCode == 1) || protocolCode == 3) {
         const bool prepared = preparation_.prepareL2tp();
         if (shutDown_)
             return;
         if (!prepared) {
-            window.showMessage(
+            view.showMessage(
                 MessageKind::Notice,
                 localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
                                QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
-            btnDisconnClick();
+            disconnectClicked();
             return;
         }
     }
-    const DialProtocol protocol =
-        (window.isChecked(QStringLiteral("rb_pptp")) && protocolCode == 1) || protocolCode == 2 ? DialProtocol::Pptp
-                                                                                                : DialProtocol::L2tp;
+    const DialProtocol protocol = (request.mode == DialProtocol::Pptp && protocolCode == 1) || protocolCode == 2
+                                      ? DialProtocol::Pptp
+                                      : DialProtocol::L2tp;
     const QString checkCode = makeCheckCode({state.account.checkSeedA, state.account.checkSeedB}, context_.protocol);
     state.dial.serverAddress = target.host;
     state.dial.credentialsSource = target.marknum;
@@ -106,25 +103,23 @@ void ConnectionEngine::runConnectFlow(Flow flow) {
     state.dial.entryName = dialEntryNameAt(context_.scheduler.now());
     state.dial.sessionId =
         sessionUniqueIdAt(context_.scheduler.now(), [] { return int(QRandomGenerator::global()->bounded(10)); });
-    if (!startDial(protocol))
+    if (!startDial(protocol, request.strongEncryption && protocol == DialProtocol::Pptp))
         return;
     if (flow == Flow::User)
         armRotation();
 }
 
 // The current line's host, marknum and mode code; a group line dials one of its members.
-bool ConnectionEngine::resolveLine(DialTarget& target) {
+bool ConnectionEngine::resolveLine(const ConnectRequest& request, DialTarget& target) {
     const SessionState& state = context_.state;
-    ControlView& window = context_.mainWindow;
-    const QString lineName = window.text(QStringLiteral("IPAddrTxt"));
-    const QString value = state.lines.catalog
-                              ? state.lines.catalog->lineValue(window.text(QStringLiteral("AreaTxt2")), lineName)
-                              : QString();
-    const std::optional<LineRecord> line = buildLineRecord(lineName, value, context_.protocol.scramble);
+    const QString value =
+        state.lines.catalog ? state.lines.catalog->lineValue(request.region, request.lineName) : QString();
+    const std::optional<LineRecord> line = buildLineRecord(request.lineName, value, context_.protocol.scramble);
     if (!line) {
-        window.showMessage(MessageKind::Notice,
-                           context_.localizer.text(QStringLiteral("发生错误，请关闭程序再重新运行"),
-                                                   QStringLiteral("Error occurred, please close the program to run")));
+        context_.view.showMessage(
+            MessageKind::Notice,
+            context_.localizer.text(QStringLiteral("发生错误，请关闭程序再重新运行"),
+                                    QStringLiteral("Error occurred, please close the program to run")));
         return false;
     }
     if (wholeNumber(line->mode) != 2 || line->modekey.isEmpty())
@@ -150,11 +145,11 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
     const QString answer =
         context_.post(ServiceRequest::LineAuthorization,
                       {state.dial.serverAddress, state.account.userName, state.account.password, checkCode});
-    context_.mainWindow.processPendingEvents();
+    context_.view.processPendingEvents();
     if (shutDown_)
         return false;
     if (answer.isEmpty()) {
-        btnDisconnClick();
+        disconnectClicked();
         status(QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试"),
                QStringLiteral("network quality is poor, please try connecting again or try again later"));
         return false;
@@ -165,24 +160,24 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
     state.dial.password = credentials.password;
     state.dial.statusReportOff = credentials.statusReportOff;
     if (state.dial.userName.isEmpty()) {
-        context_.mainWindow.showMessage(
+        context_.view.showMessage(
             MessageKind::Notice,
             context_.localizer.text(QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试."),
                                     QStringLiteral("Unable to query the server line information, please try "
                                                    "connecting again or try again later.")));
-        btnDisconnClick();
+        disconnectClicked();
         return false;
     }
     return true;
 }
 
-bool ConnectionEngine::startDial(DialProtocol protocol) {
+// Strong encryption is a PPTP setting; the caller never asks it for L2TP.
+bool ConnectionEngine::startDial(DialProtocol protocol, bool strongEncryption) {
     SessionState& state = context_.state;
-    ControlView& window = context_.mainWindow;
-    const bool strongEncryption = window.isChecked(QStringLiteral("sCheckBox1")) && protocol == DialProtocol::Pptp;
-    if (preparation_.writeDialEntry(protocol, strongEncryption) != 0) {
-        window.showMessage(MessageKind::Notice, dialAdviceText(context_.localizer));
-        btnDisconnClick();
+    ConnectionView& view = context_.view;
+    if (preparation_.writeDialEntry(protocol, strongEncryption, state.languageMode) != 0) {
+        view.showMessage(MessageKind::Notice, dialAdviceText(context_.localizer));
+        disconnectClicked();
         return false;
     }
 
@@ -195,19 +190,18 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
         state.dial.handle = start.handle;
     }
     if (error != 0) {
-        window.setText(QStringLiteral("statuslabel"),
-                       context_.localizer.text(QStringLiteral("错误代码"), QStringLiteral("Error cole:")) +
-                           QString::number(error) + u'-' + dialer.errorText(error));
+        view.showStatus(context_.localizer.text(QStringLiteral("错误代码"), QStringLiteral("Error cole:")) +
+                        QString::number(error) + u'-' + dialer.errorText(error));
         restoreIdleControls();
         preparation_.removeDialEntry();
         return false;
     }
 
-    dialupstatus_->start();
-    timer2_->start();
-    rast12_->start();
-    dialupcheck_->start();
-    window.setText(QStringLiteral("datalabel"), QString());
+    dialProgressTimer_->start();
+    connectionNoticeTimer_->start();
+    trafficTimer_->start();
+    dialDeadlineTimer_->start();
+    view.clearTraffic();
     state.dial.startTime = context_.scheduler.now();
     return true;
 }
@@ -219,8 +213,8 @@ void ConnectionEngine::armRotation() {
     const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
     if (seconds <= 29)
         return;
-    autochangeline_->setInterval((seconds + 10) * 1000);
-    autochangeline_->start();
+    rotationTimer_->setInterval((seconds + 10) * 1000);
+    rotationTimer_->start();
 }
 
 } // namespace qovane

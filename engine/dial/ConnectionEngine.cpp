@@ -1,7 +1,6 @@
 #include "engine/dial/ConnectionEngine.h"
 
 #include "core/i18n/Localizer.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 
 #include <QRandomGenerator>
@@ -9,29 +8,31 @@
 namespace qovane {
 
 ConnectionEngine::ConnectionEngine(ConnectionContext context)
-    : context_(std::move(context)), preparation_({context_.state, context_.dialer, context_.dialServices,
-                                                  context_.scheduler, context_.mainWindow, context_.localizer}),
-      reporter_({context_.state, context_.protocol, context_.mainWindow, context_.localizer, context_.scheduler,
-                 context_.dialer, context_.post, [this] {
-                     btnDisconnClick();
+    : context_(std::move(context)), preparation_({context_.state.dial, context_.dialer, context_.dialServices,
+                                                  context_.scheduler, context_.view, context_.localizer}),
+      reporter_({context_.state.account, context_.state.service, context_.state.dial, context_.protocol,
+                 context_.localizer, context_.scheduler, context_.dialer, context_.post,
+                 [this] { context_.view.processPendingEvents(); },
+                 [this](const QString& verdict) {
+                     endSessionByService(verdict);
                  }}) {
     if (!context_.randomIndex)
         context_.randomIndex = [](int count) {
             return int(QRandomGenerator::global()->bounded(count));
         };
     Scheduler& scheduler = context_.scheduler;
-    dialupstatus_ = scheduler.createTimer(dialupstatusMs, [this] { guarded([this] { dialupstatusTimer(); }); });
-    dialupcheck_ = scheduler.createTimer(dialupcheckMs, [this] { guarded([this] { dialupcheckTimer(); }); });
-    timer2_ = scheduler.createTimer(timer2Ms, [this] { timer2Timer(); });
-    rast12_ = scheduler.createTimer(rast12Ms, [this] { rast12Timer(); });
-    autodialstatus_ = scheduler.createTimer(autodialstatusMs, [this] {
+    dialProgressTimer_ = scheduler.createTimer(dialProgressPollMs, [this] { guarded([this] { pollDialProgress(); }); });
+    dialDeadlineTimer_ = scheduler.createTimer(dialDeadlineMs, [this] { guarded([this] { dialDeadlineReached(); }); });
+    connectionNoticeTimer_ = scheduler.createTimer(connectionNoticePollMs, [this] { announceConnection(); });
+    trafficTimer_ = scheduler.createTimer(trafficRefreshMs, [this] { refreshTraffic(); });
+    watchdogTimer_ = scheduler.createTimer(watchdogMs, [this] {
         // A lost connection must never take the watchdog down with an error box per tick.
         try {
-            autodialstatusTimer();
+            checkConnectionAlive();
         } catch (const FlowError&) {
         }
     });
-    autochangeline_ = scheduler.createTimer(0, [this] {
+    rotationTimer_ = scheduler.createTimer(0, [this] {
         if (rotationStep_ && !connecting_)
             rotationStep_();
     });
@@ -41,84 +42,66 @@ void ConnectionEngine::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const FlowError& error) {
-        context_.mainWindow.showMessage(MessageKind::Warning, error.text);
+        context_.view.showMessage(MessageKind::Warning, error.text);
     }
 }
 
-void ConnectionEngine::status(const QString& simplified, const QString& english) {
-    context_.mainWindow.setText(QStringLiteral("statuslabel"), context_.localizer.text(simplified, english));
+void ConnectionEngine::status(const QString& simplified, const QString& english, StatusTone tone) {
+    context_.view.showStatus(context_.localizer.text(simplified, english), tone);
 }
 
-void ConnectionEngine::btnConnClick() {
-    guarded([this] { connectFlow(Flow::User); });
+void ConnectionEngine::connectClicked(const ConnectRequest& request) {
+    guarded([this, &request] { connectFlow(Flow::User, request); });
 }
 
 // Rotation moves on at its next tick or restart, so a data error ends this change quietly.
-void ConnectionEngine::btnConn2Click() {
+void ConnectionEngine::connectForRotation(const ConnectRequest& request) {
     try {
-        connectFlow(Flow::Rotation);
+        connectFlow(Flow::Rotation, request);
     } catch (const FlowError&) {
     }
 }
 
-void ConnectionEngine::btnDisconnClick() {
+void ConnectionEngine::disconnectClicked() {
     disconnect(Flow::User);
 }
 
-void ConnectionEngine::btnDisconn2Click() {
+void ConnectionEngine::disconnectForRotation() {
     disconnect(Flow::Rotation);
 }
 
-void ConnectionEngine::rbPptpClick() {
-    context_.mainWindow.setText(
-        QStringLiteral("protocollabel"),
+void ConnectionEngine::pptpModeChosen() {
+    context_.view.showMode(
         context_.localizer.text(QStringLiteral("模式: 模式一"), QStringLiteral("Protocol: Mode one")));
 }
 
-void ConnectionEngine::rbLp2pClick() {
-    context_.mainWindow.setText(
-        QStringLiteral("protocollabel"),
+void ConnectionEngine::l2tpModeChosen() {
+    context_.view.showMode(
         context_.localizer.text(QStringLiteral("模式: 模式二"), QStringLiteral("Protocol: Mode two")));
 }
 
-void ConnectionEngine::l2tpq1Click() {
-    preparation_.l2tpq1Click();
+void ConnectionEngine::forceL2tpSettings() {
+    preparation_.forceL2tpSettings();
 }
 
 void ConnectionEngine::shutDown() {
     shutDown_ = true;
-    for (Timer* timer : {dialupstatus_.get(), dialupcheck_.get(), timer2_.get(), rast12_.get(), autodialstatus_.get(),
-                         autochangeline_.get()})
+    for (Timer* timer : {dialProgressTimer_.get(), dialDeadlineTimer_.get(), connectionNoticeTimer_.get(),
+                         trafficTimer_.get(), watchdogTimer_.get(), rotationTimer_.get()})
         timer->stop();
     reporter_.shutDown();
 }
 
 void ConnectionEngine::trayExit() {
     if (context_.state.dial.connected)
-        btnDisconnClick();
-}
-
-void ConnectionEngine::lockConnectControls() {
-    ControlView& window = context_.mainWindow;
-    for (const char* name : {"IPAddrTxt", "AreaTxt2", "routetype", "sCheckBox1", "btn_conn"})
-        window.setEnabled(QLatin1String(name), false);
-    window.setEnabled(QStringLiteral("btn_disconn"), true);
-    for (const char* name : {"rb_pptp", "rb_lp2p", "cesu", "btn_speed", "vt1", "linenametxt", "linenamesearch"})
-        window.setEnabled(QLatin1String(name), false);
+        disconnectClicked();
 }
 
 void ConnectionEngine::restoreIdleControls() {
-    ControlView& window = context_.mainWindow;
-    window.setEnabled(QStringLiteral("btn_speed"), true);
-    window.setEnabled(QStringLiteral("vt1"), true);
-    rast12_->stop();
+    context_.view.unlockConnectControls();
+    trafficTimer_->stop();
     reporter_.stop();
     context_.state.dial.connected = false;
-    for (const char* name : {"IPAddrTxt", "AreaTxt2", "routetype", "sCheckBox1", "btn_conn"})
-        window.setEnabled(QLatin1String(name), true);
-    window.setEnabled(QStringLiteral("btn_disconn"), false);
-    for (const char* name : {"rb_pptp", "rb_lp2p", "cesu", "linenametxt", "linenamesearch"})
-        window.setEnabled(QLatin1String(name), true);
 }
 
 } // namespace qovane

@@ -3,6 +3,7 @@
 #include "core/ports/Scheduler.h"
 #include "engine/common/ServicePoster.h"
 #include "engine/common/SessionState.h"
+#include "engine/dial/ConnectionView.h"
 #include "engine/dial/DialPreparation.h"
 #include "engine/dial/GroupLines.h"
 #include "engine/supervise/OnlineStatusReporter.h"
@@ -25,7 +26,7 @@ struct ProtocolConstants;
 struct ConnectionContext {
     SessionState& state;
     const ProtocolConstants& protocol;
-    ControlView& mainWindow;
+    ConnectionView& view;
     ShellView& shell;
     const Localizer& localizer;
     Scheduler& scheduler;
@@ -47,11 +48,15 @@ struct ConnectionContext {
 // its own threads and the timers read that record.
 class ConnectionEngine {
 public:
-    static constexpr int dialupstatusMs = 1000;
-    static constexpr int dialupcheckMs = 14000;
-    static constexpr int timer2Ms = 1000;
-    static constexpr int rast12Ms = 4000;
-    static constexpr int autodialstatusMs = 20000;
+    // How often a dial under way is checked, and how long it may take before it is given up.
+    static constexpr int dialProgressPollMs = 1000;
+    static constexpr int dialDeadlineMs = 14000;
+    // How often the engine looks for the connection to announce it (tray, balloon) once.
+    static constexpr int connectionNoticePollMs = 1000;
+    // How often sent/received bytes and the online time are shown.
+    static constexpr int trafficRefreshMs = 4000;
+    // How often a connection that is up is checked for being lost (and redialled).
+    static constexpr int watchdogMs = 20000;
     // The watchdog stops itself after this many automatic redials of the process.
     static constexpr int redialLimit = 1000;
 
@@ -60,16 +65,18 @@ public:
     ConnectionEngine& operator=(const ConnectionEngine&) = delete;
 
     // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
-    void btnConnClick();
+    void connectClicked(const ConnectRequest& request);
     // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
     // shown.
-    void btnConn2Click();
-    void btnDisconnClick();
+    void connectForRotation(const ConnectRequest& request);
+    void disconnectClicked();
     // IP rotation's disconnect: the rotation timer keeps running.
-    void btnDisconn2Click();
-    void rbPptpClick();
-    void rbLp2pClick();
-    void l2tpq1Click();
+    void disconnectForRotation();
+    // The protocol radio buttons: the protocol line names the chosen mode.
+    void pptpModeChosen();
+    void l2tpModeChosen();
+    // The hidden menu command that restarts the dial-up services on demand.
+    void forceL2tpSettings();
     // The tray's exit: a connected session is ended, with its report, before the window closes.
     void trayExit();
     // The exit path's share: hangs up what is still up and removes the entry, without a report.
@@ -80,42 +87,46 @@ public:
 
     // Automatic IP change owns what the rotation timer does; the connect flow arms it, a
     // failed dial restarts it and the user's disconnect stops it.
-    Timer& rotationTimer() { return *autochangeline_; }
+    Timer& rotationTimer() { return *rotationTimer_; }
     void setRotationStep(std::function<void()> step) { rotationStep_ = std::move(step); }
     // Stops a running batch latency test; called once a connection is up.
     void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
 
     int redialCount() const { return redialCount_; }
     const OnlineStatusReporter& reporter() const { return reporter_; }
-    bool isWatching() const { return dialupstatus_->isActive(); }
-    bool isWatchdogActive() const { return autodialstatus_->isActive(); }
-    int watchdogInterval() const { return autodialstatus_->interval(); }
-    bool isDeadlineActive() const { return dialupcheck_->isActive(); }
+    bool isPollingDialProgress() const { return dialProgressTimer_->isActive(); }
+    bool isWatchdogActive() const { return watchdogTimer_->isActive(); }
+    int watchdogInterval() const { return watchdogTimer_->interval(); }
+    bool isDeadlineActive() const { return dialDeadlineTimer_->isActive(); }
 
 private:
     enum class Flow { User, Rotation };
 
     // Connect flow.
-    void connectFlow(Flow flow);
-    void runConnectFlow(Flow flow);
-    bool resolveLine(DialTarget& target);
+    void connectFlow(Flow flow, const ConnectRequest& request);
+    void runConnectFlow(Flow flow, const ConnectRequest& request);
+    bool resolveLine(const ConnectRequest& request, DialTarget& target);
     bool obtainCredentials(const QString& checkCode);
-    bool startDial(DialProtocol protocol);
+    bool startDial(DialProtocol protocol, bool strongEncryption);
     void armRotation();
-    void lockConnectControls();
     void restoreIdleControls();
 
-    // Monitor.
-    void dialupstatusTimer();
-    void dialupcheckTimer();
-    void timer2Timer();
-    void rast12Timer();
-    void autodialstatusTimer();
-    void markConnected();
-    void markConnectedShown();
-    void endFailedSession();
-    void rotationRestart();
+    // Monitor: one handler per timer.
+    void pollDialProgress();
+    void dialDeadlineReached();
+    void announceConnection();
+    void refreshTraffic();
+    // The redial watchdog's tick.
+    void checkConnectionAlive();
+    void completeConnection();
+    void showConnected();
+    // Whether a session's end stops the dial progress poll too.
+    enum class ProgressPoll { Stop, Keep };
+    void endSession(ProgressPoll poll);
+    void restartRotation();
     void redial();
+    // The service's verdict on a tracked session (over its limit, expired, used up) ends it.
+    void endSessionByService(const QString& verdict);
     bool recordedConnected() const;
 
     // Disconnect.
@@ -124,17 +135,17 @@ private:
 
     // Runs a handler; a FlowError ends it with an error box, as data errors do everywhere.
     void guarded(const std::function<void()>& handler);
-    void status(const QString& simplified, const QString& english);
+    void status(const QString& simplified, const QString& english, StatusTone tone = StatusTone::AsBefore);
 
     ConnectionContext context_;
     DialPreparation preparation_;
     OnlineStatusReporter reporter_;
-    std::unique_ptr<Timer> dialupstatus_;
-    std::unique_ptr<Timer> dialupcheck_;
-    std::unique_ptr<Timer> timer2_;
-    std::unique_ptr<Timer> rast12_;
-    std::unique_ptr<Timer> autodialstatus_;
-    std::unique_ptr<Timer> autochangeline_;
+    std::unique_ptr<Timer> dialProgressTimer_;
+    std::unique_ptr<Timer> dialDeadlineTimer_;
+    std::unique_ptr<Timer> connectionNoticeTimer_;
+    std::unique_ptr<Timer> trafficTimer_;
+    std::unique_ptr<Timer> watchdogTimer_;
+    std::unique_ptr<Timer> rotationTimer_;
     std::function<void()> rotationStep_;
     std::function<void()> stopLatencyTest_;
     int redialCount_ = 0;

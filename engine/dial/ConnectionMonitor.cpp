@@ -2,7 +2,6 @@
 
 #include "core/i18n/Localizer.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "core/view/ShellView.h"
 #include "engine/common/FlowError.h"
 #include "engine/dial/ConnectionTexts.h"
@@ -24,101 +23,91 @@ bool ConnectionEngine::recordedConnected() const {
 }
 
 // What the deadline's late success shares with the progress poll.
-void ConnectionEngine::markConnectedShown() {
-    SessionState& state = context_.state;
-    ControlView& window = context_.mainWindow;
-    state.dial.connected = true;
-    window.setEnabled(QStringLiteral("com_game"), false);
-    window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   context_.localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
+void ConnectionEngine::showConnected() {
+    ConnectionView& view = context_.view;
+    context_.state.dial.connected = true;
+    view.showSessionControls();
+    status(QStringLiteral("连接成功"), QStringLiteral("Connected"), StatusTone::Alert);
+    view.showConnectionState(context_.localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
     context_.dns.applySessionDns();
-    window.setEnabled(QStringLiteral("btn_speed"), false);
-    window.setEnabled(QStringLiteral("vt1"), false);
-    rast12_->start();
-    window.setEnabled(QStringLiteral("btn_disconn"), true);
+    trafficTimer_->start();
     reporter_.start();
 }
 
-void ConnectionEngine::markConnected() {
-    markConnectedShown();
+void ConnectionEngine::completeConnection() {
+    showConnected();
     // The connection outlives its entry; nothing is left in the phonebook while it is up.
     context_.dialer.deleteEntry(context_.state.dial.entryName);
-    autodialstatus_->start();
-    dialupcheck_->stop();
-    dialupstatus_->stop();
+    watchdogTimer_->start();
+    dialDeadlineTimer_->stop();
+    dialProgressTimer_->stop();
 }
 
-// The route and DNS changes that belong to a session go with it; the bypass route and an
-// engaged lockout stay.
-void ConnectionEngine::endFailedSession() {
+// Everything a session that ended without the user leaves behind goes: the controls return to
+// idle, the entry and any line still on it go, the timers that watched it stop, and so do the
+// route and DNS changes that belong to it (the bypass route and an engaged lockout stay).
+void ConnectionEngine::endSession(ProgressPoll poll) {
+    restoreIdleControls();
+    preparation_.removeDialEntry();
+    dialDeadlineTimer_->stop();
+    if (poll == ProgressPoll::Stop)
+        dialProgressTimer_->stop();
     context_.routes.removeSessionRoutes();
     context_.dns.restoreLocalDns();
 }
 
-void ConnectionEngine::dialupstatusTimer() {
+void ConnectionEngine::pollDialProgress() {
     const DialState recorded = context_.dialer.dialState();
     if (recorded.progress == DialProgress::Connected) {
-        markConnected();
+        completeConnection();
         return;
     }
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
+    context_.view.alertStatus();
     if (!isDialError(recorded.error))
         return;
-    context_.mainWindow.setText(QStringLiteral("statuslabel"), dialFailureText(recorded.error, context_.localizer));
-    restoreIdleControls();
-    preparation_.removeDialEntry();
-    rast12_->stop();
-    reporter_.stop();
-    dialupcheck_->stop();
-    dialupstatus_->stop();
-    endFailedSession();
-    rotationRestart();
+    context_.view.showStatus(dialFailureText(recorded.error, context_.localizer));
+    endSession(ProgressPoll::Stop);
+    restartRotation();
 }
 
-void ConnectionEngine::dialupcheckTimer() {
+void ConnectionEngine::dialDeadlineReached() {
     SessionState& state = context_.state;
     const bool connected = context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected;
     if (connected) {
         // The progress poll keeps running and completes the rest on its next tick.
-        markConnectedShown();
-        autodialstatus_->start();
+        showConnected();
+        watchdogTimer_->start();
     } else {
         state.dial.connected = false;
-        context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("不能连接，请更换其它线路再试"),
-               QStringLiteral("Unable to connect, please replace the other line retry"));
-        restoreIdleControls();
-        preparation_.removeDialEntry();
-        rast12_->stop();
-        reporter_.stop();
-        endFailedSession();
+               QStringLiteral("Unable to connect, please replace the other line retry"), StatusTone::Alert);
+        // The poll still reports a dial that fails or comes up after its deadline.
+        endSession(ProgressPoll::Keep);
     }
     context_.dialer.deleteEntry(state.dial.entryName);
     // Stopped before the rotation moves on, so the next line's dial keeps its own deadline. Only
     // a given-up dial moves rotation on; a line that came up late is kept.
-    dialupcheck_->stop();
+    dialDeadlineTimer_->stop();
     if (!connected)
-        rotationRestart();
+        restartRotation();
 }
 
-void ConnectionEngine::rotationRestart() {
+void ConnectionEngine::restartRotation() {
     const SessionState& state = context_.state;
     if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
     const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
-    if (seconds < 30 || !autochangeline_->isActive())
+    if (seconds < 30 || !rotationTimer_->isActive())
         return;
-    autochangeline_->stop();
+    rotationTimer_->stop();
     context_.scheduler.pauseWithMessages(1000);
-    autochangeline_->setInterval((seconds + 10) * 1000);
+    rotationTimer_->setInterval((seconds + 10) * 1000);
     if (rotationStep_)
         rotationStep_();
-    autochangeline_->start();
+    rotationTimer_->start();
 }
 
-void ConnectionEngine::timer2Timer() {
+void ConnectionEngine::announceConnection() {
     const SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
     const QString balloonText = localizer.text(QStringLiteral("用户名:"), QStringLiteral("UserName:")) +
@@ -126,68 +115,56 @@ void ConnectionEngine::timer2Timer() {
                                 localizer.text(state.account.infoText, state.account.infoText);
     if (!recordedConnected())
         return;
-    ControlView& window = context_.mainWindow;
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
+    context_.view.showConnectionState(localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
     if (flag::isOn(state.panel.minimizeAfterConnect))
         context_.shell.hideToTray();
-    const QString caption = window.text(QString());
+    const QString caption = context_.view.windowCaption();
     context_.shell.setTrayHint(caption);
     context_.shell.showBalloon(caption, balloonText, 10000);
-    timer2_->stop();
+    connectionNoticeTimer_->stop();
     if (stopLatencyTest_)
         stopLatencyTest_();
 }
 
-void ConnectionEngine::rast12Timer() {
+void ConnectionEngine::refreshTraffic() {
     const SessionState& state = context_.state;
     if (!recordedConnected())
         return;
     const DialStatistics traffic = context_.dialer.statistics(state.dial.handle).value_or(DialStatistics{});
     const QString text = trafficText(traffic.bytesSent, traffic.bytesReceived,
                                      state.dial.startTime.msecsTo(context_.scheduler.now()), context_.localizer);
-    ControlView& window = context_.mainWindow;
-    window.setText(QStringLiteral("StatusBar1_1"), text);
-    window.setText(QStringLiteral("datalabel"), text);
-    for (const char* label : {"datalabel", "statuslabel", "linelabel"})
-        window.setTextColor(QLatin1String(label), TextColor::Red);
+    context_.view.showTraffic(text);
 }
 
-void ConnectionEngine::autodialstatusTimer() {
+void ConnectionEngine::checkConnectionAlive() {
     SessionState& state = context_.state;
     // A connect flow waiting inside this tick's own redial is not a lost connection.
     if (connecting_ || context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected)
         return;
     const Localizer& localizer = context_.localizer;
     state.dial.connected = false;
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    status(QStringLiteral("已断开连接"), QStringLiteral("Disconnected"));
+    status(QStringLiteral("已断开连接"), QStringLiteral("Disconnected"), StatusTone::Alert);
     context_.shell.showBalloon(localizer.text(QStringLiteral("断开提示"), QStringLiteral("Status Info")),
                                localizer.text(QStringLiteral("已经断开连接"), QStringLiteral("vpn is disconnected")),
                                10000);
-    restoreIdleControls();
-    preparation_.removeDialEntry();
-    rast12_->stop();
-    reporter_.stop();
-    dialupcheck_->stop();
-    endFailedSession();
+    endSession(ProgressPoll::Keep);
     if (flag::isOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
-        autodialstatus_->stop();
+        watchdogTimer_->stop();
 }
 
 void ConnectionEngine::redial() {
     try {
-        connectFlow(Flow::User);
+        connectFlow(Flow::User, context_.view.connectRequest());
         ++redialCount_;
     } catch (const FlowError&) {
     }
     if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {
-        autodialstatus_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
+        watchdogTimer_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
     } catch (const FlowError&) {
     }
 }

@@ -4,31 +4,23 @@
 #include "core/ports/DialServices.h"
 #include "core/ports/Dialer.h"
 #include "core/ports/Scheduler.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
-
-#include <QStringList>
+#include "engine/dial/ConnectionView.h"
 
 namespace qovane {
 namespace {
 
 const QString paragraphBreak = QStringLiteral("\r\n\r\n");
 
-// Restarted in this order after the service host is ended, so the dial-up service reads its
-// parameters again.
-const QStringList dialServiceNames = {
-    QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
-    QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
-
 } // namespace
 
-quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption) {
-    const SessionState& state = context_.state;
-    const DialEntry entry = buildDialEntry(state.dial.serverAddress, protocol, strongEncryption, state.languageMode);
-    if (const quint32 error = context_.dialer.writeEntry(state.dial.entryName, entry))
+quint32 DialPreparation::writeDialEntry(DialProtocol protocol, bool strongEncryption, int languageMode) {
+    const DialSession& dial = context_.dial;
+    const DialEntry entry = buildDialEntry(dial.serverAddress, protocol, strongEncryption, languageMode);
+    if (const quint32 error = context_.dialer.writeEntry(dial.entryName, entry))
         return error;
-    return context_.dialer.setCredentials(state.dial.entryName, state.dial.userName, state.dial.password);
+    return context_.dialer.setCredentials(dial.entryName, dial.userName, dial.password);
 }
 
 void DialPreparation::hangUpAndWait(quint64 handle) {
@@ -44,84 +36,59 @@ void DialPreparation::hangUpAndWait(quint64 handle) {
 }
 
 void DialPreparation::removeDialEntry() {
-    SessionState& state = context_.state;
+    DialSession& dial = context_.dial;
     Dialer& dialer = context_.dialer;
-    if (state.dial.handle != 0) {
-        hangUpAndWait(state.dial.handle);
-        state.dial.handle = 0;
+    if (dial.handle != 0) {
+        hangUpAndWait(dial.handle);
+        dial.handle = 0;
     }
     // A free name has no entry to remove; an empty name is never free, yet no entry or
     // connection carries it, so nothing of another program's is touched.
-    if (dialer.validateEntryName(state.dial.entryName) == 0)
+    if (dialer.validateEntryName(dial.entryName) == 0)
         return;
     const std::vector<ActiveConnection> connections = dialer.connections();
-    if (!connections.empty() && connections.front().entryName == state.dial.entryName)
+    if (!connections.empty() && connections.front().entryName == dial.entryName)
         hangUpAndWait(connections.front().handle);
     // The second delete catches an entry the first could not remove while its line was closing.
-    dialer.deleteEntry(state.dial.entryName);
-    dialer.deleteEntry(state.dial.entryName);
+    dialer.deleteEntry(dial.entryName);
+    dialer.deleteEntry(dial.entryName);
 }
 
 bool DialPreparation::prepareL2tp() {
-    const std::optional<ProhibitIpSecValue> value = context_.services.readProhibitIpSec();
-    if (!value)
+    switch (context_.services.l2tpReadiness()) {
+    case L2tpReadiness::Unsupported:
         return false;
-    if (value->kind == ProhibitIpSecValue::Kind::OtherType)
+    case L2tpReadiness::Unreadable:
         throw FlowError{QStringLiteral("Invalid data type for 'ProhibitIpSec'")};
-    if (value->kind == ProhibitIpSecValue::Kind::Number && value->number == 1)
+    case L2tpReadiness::Ready:
         return true;
+    case L2tpReadiness::NeedsRestart:
+        break;
+    }
 
-    context_.services.writeProhibitIpSec(false);
+    context_.services.allowL2tpWithoutIpSec();
     const Localizer& localizer = context_.localizer;
-    context_.mainWindow.showMessage(
+    context_.view.showMessage(
         MessageKind::Notice,
         localizer.text(
             QStringLiteral("1、此台电脑是第一次使用模式二，点击确定后将自动进行必要的参数设置，请稍等10秒左右") +
                 paragraphBreak + QStringLiteral("2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"),
             QStringLiteral("1、Setting L2TP parameters, please wait for 10 seconds") + paragraphBreak +
                 QStringLiteral("2、If there is a special problem, please restart your computer")));
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(
-        QStringLiteral("statuslabel"),
-        localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
-                       QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")));
-    restartDialServices();
+    context_.view.showStatus(localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
+                                            QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")),
+                             StatusTone::Alert);
+    context_.services.restartDialServices(context_.scheduler);
     return true;
 }
 
-void DialPreparation::restartDialServices() {
-    DialServices& services = context_.services;
-    services.writeProhibitIpSec(true);
-
-    std::optional<quint32> serviceHost;
-    for (const ProcessEntry& process : services.processes()) {
-        if (process.executableName.toLower() != QLatin1String("svchost.exe"))
-            continue;
-        if (services.readProcessCommandLine(process.id).contains(QLatin1String("-k netsvc"))) {
-            serviceHost = process.id;
-            break;
-        }
-    }
-    if (!serviceHost)
-        return;
-
-    services.terminateProcess(*serviceHost);
-    // A second start catches a service that was still stopping at the first.
-    for (const QString& name : dialServiceNames) {
-        services.startService(name);
-        context_.scheduler.pauseWithMessages(1000);
-        services.startService(name);
-    }
-    context_.scheduler.pauseWithMessages(10000);
-}
-
-void DialPreparation::l2tpq1Click() {
+void DialPreparation::forceL2tpSettings() {
     const Localizer& localizer = context_.localizer;
-    if (!context_.mainWindow.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
-                                                     QStringLiteral("Will force L2TP settings ?"))))
+    if (!context_.view.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
+                                               QStringLiteral("Will force L2TP settings ?"))))
         return;
-    restartDialServices();
-    context_.mainWindow.showMessage(
+    context_.services.restartDialServices(context_.scheduler);
+    context_.view.showMessage(
         MessageKind::Information,
         localizer.text(QStringLiteral("强制生效OK!") + paragraphBreak + QStringLiteral("尝试继续连接"),
                        QStringLiteral("Have finished setting!") + paragraphBreak + QStringLiteral("Try to connect"),

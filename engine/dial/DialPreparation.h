@@ -6,19 +6,19 @@
 
 namespace qovane {
 
-class ControlView;
+class ConnectionView;
 class DialServices;
 class Dialer;
 class Localizer;
 class Scheduler;
-struct SessionState;
+struct DialSession;
 
 struct DialPreparationContext {
-    SessionState& state;
+    DialSession& dial;
     Dialer& dialer;
     DialServices& services;
     Scheduler& scheduler;
-    ControlView& mainWindow;
+    ConnectionView& view;
     const Localizer& localizer;
 };
 
@@ -32,23 +32,21 @@ public:
 
     explicit DialPreparation(DialPreparationContext context) : context_(context) {}
 
-    // Writes the entry named dialEntryName for dialServerAddress, then its credentials. 0 or
-    // the first error code.
-    quint32 writeDialEntry(DialProtocol protocol, bool strongEncryption);
+    // Writes the session's entry for its server, then its credentials; the device name follows
+    // the interface language. 0 or the first error code.
+    quint32 writeDialEntry(DialProtocol protocol, bool strongEncryption, int languageMode);
 
-    // Hangs up the connection of rasConnHandle and removes whatever is left of the entry of
-    // dialEntryName (hanging up a connection still using it). Never fails.
+    // Hangs up the session's connection and removes whatever is left of its entry (hanging up
+    // a connection still using it). Never fails.
     void removeDialEntry();
 
-    // False when the dial-up service cannot be prepared. The first time, the parameter is set,
-    // the user is told and the services are restarted (about 16 seconds, the window stays live).
-    // A parameter of another type throws FlowError.
+    // False when the system cannot dial L2TP. The first time, the setting is made, the user is
+    // told and the dial-up services are restarted (about 16 seconds, the window stays live). A
+    // setting the client cannot read throws FlowError.
     bool prepareL2tp();
 
-    void restartDialServices();
-
     // The hidden menu command that runs the restart on demand.
-    void l2tpq1Click();
+    void forceL2tpSettings();
 
 private:
     void hangUpAndWait(quint64 handle);

@@ -2,32 +2,28 @@
 
 #include "core/i18n/Localizer.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
 
 namespace qovane {
 
 void ConnectionEngine::disconnect(Flow flow) {
-    ControlView& window = context_.mainWindow;
+    ConnectionView& view = context_.view;
     const Localizer& localizer = context_.localizer;
     status(QStringLiteral("正在断开"), QStringLiteral("disconnecting...."));
     // Sent before the hang-up, while the connection still carries it.
     if (!context_.state.dial.statusReportOff)
         sendSessionEndReport();
     restoreIdleControls();
-    window.setEnabled(QStringLiteral("com_game"), true);
-    window.setEnabled(QStringLiteral("btn_zz"), true);
-    window.setText(QStringLiteral("StatusBar1_0"),
-                   localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
+    view.releaseSessionControls();
+    view.showConnectionState(localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
     status(QStringLiteral("连接已经断开"), QStringLiteral("Disconected"));
-    window.setTextColor(QStringLiteral("linelabel"), TextColor::Normal);
-    window.setTextColor(QStringLiteral("datalabel"), TextColor::Normal);
-    dialupcheck_->stop();
-    autodialstatus_->stop();
+    view.calmSessionLabels();
+    dialDeadlineTimer_->stop();
+    watchdogTimer_->stop();
     preparation_.removeDialEntry();
     if (flow == Flow::User)
-        autochangeline_->stop();
+        rotationTimer_->stop();
     context_.routes.removeSessionRoutes();
     context_.dns.restoreLocalDns();
 }
@@ -43,7 +39,13 @@ void ConnectionEngine::sendSessionEndReport() {
                   {state.dial.serverAddress, state.service.publicIp, state.dial.sessionId, state.account.userName,
                    QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
                    QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))});
-    context_.mainWindow.processPendingEvents();
+    context_.view.processPendingEvents();
+}
+
+void ConnectionEngine::endSessionByService(const QString& verdict) {
+    disconnectClicked();
+    status(QStringLiteral("已经断开"), QStringLiteral("Disconnected"));
+    context_.view.showMessage(MessageKind::Notice, verdict);
 }
 
 } // namespace qovane

@@ -2,9 +2,9 @@
 
 #include "core/i18n/Localizer.h"
 #include "core/ports/BrowserCleaner.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionEngine.h"
+#include "engine/dial/ConnectionView.h"
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineBrowserView.h"
 
@@ -13,41 +13,39 @@
 namespace qovane {
 
 IpRotation::IpRotation(IpRotationContext context) : context_(context) {
-    onechangetime_ = context_.scheduler.createTimer(coolDownTickMs, [this] { onechangetimeTimer(); });
-    context_.connection.setRotationStep([this] { autochangelineTimer(); });
+    coolDownTimer_ = context_.scheduler.createTimer(coolDownTickMs, [this] { finishCoolDown(); });
+    context_.connection.setRotationStep([this] { changeLineOnSchedule(); });
 }
 
 void IpRotation::announceChange() {
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(QStringLiteral("statuslabel"),
-                                context_.localizer.text(QStringLiteral("正在准备连接下一条线路"),
-                                                        QStringLiteral("ready to connect next line...")));
+    context_.view.showStatus(context_.localizer.text(QStringLiteral("正在准备连接下一条线路"),
+                                                     QStringLiteral("ready to connect next line...")),
+                             StatusTone::Alert);
 }
 
 bool IpRotation::cleanBrowsers() {
     if (!flag::isOn(context_.state.panel.cleanBrowserCache))
         return true;
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(QStringLiteral("statuslabel"),
-                                context_.localizer.text(QStringLiteral("正在清理缓存和cookies"),
-                                                        QStringLiteral("cleaning IE cache and cookies")));
+    context_.view.showStatus(context_.localizer.text(QStringLiteral("正在清理缓存和cookies"),
+                                                     QStringLiteral("cleaning IE cache and cookies")),
+                             StatusTone::Alert);
     return context_.browserCleaner.clearCookies() && context_.browserCleaner.clearCache();
 }
 
-void IpRotation::autochangelineTimer() {
+void IpRotation::changeLineOnSchedule() {
     if (!flag::isOn(context_.state.panel.autoChangeIp))
         return;
     announceChange();
-    context_.connection.btnDisconn2Click();
+    context_.connection.disconnectForRotation();
     if (!cleanBrowsers())
         return;
     chooseNextLine();
     dialChosenLine();
 }
 
-void IpRotation::onechangelineClick() {
-    if (onechangetime_->isActive()) {
-        context_.mainWindow.showMessage(
+void IpRotation::changeLineNow() {
+    if (coolDownTimer_->isActive()) {
+        context_.view.showMessage(
             MessageKind::Warning,
             context_.localizer.text(QStringLiteral("你更换IP太频繁了，别累坏了，请稍等一下即可"),
                                     QStringLiteral("You replace the IP too much, do not tired, please wait a moment")));
@@ -58,18 +56,18 @@ void IpRotation::onechangelineClick() {
         announceChange();
         if (!cleanBrowsers())
             return;
-        context_.mainWindow.setFocus(QStringLiteral("vt1"));
+        context_.view.focusLineTree();
         state.lines.rotationNode = state.lines.selectedNode = context_.tree.focusedRow();
-        context_.connection.btnDisconn2Click();
+        context_.connection.disconnectForRotation();
         chooseNextLine();
         dialChosenLine();
     }
-    onechangetime_->start();
+    coolDownTimer_->start();
 }
 
-void IpRotation::onechangetimeTimer() {
+void IpRotation::finishCoolDown() {
     context_.scheduler.pauseWithMessages(coolDownTailMs);
-    onechangetime_->stop();
+    coolDownTimer_->stop();
 }
 
 void IpRotation::chooseNextLine() {
@@ -84,14 +82,12 @@ void IpRotation::chooseNextLine() {
         current == rows.end() || std::next(current) == rows.end() ? rows.front() : *std::next(current);
     context_.tree.focusRow(next.id);
     state.lines.rotationNode = state.lines.selectedNode = next.id;
-    ControlView& window = context_.mainWindow;
-    window.setCurrentIndex(QStringLiteral("IPAddrTxt"),
-                           int(window.items(QStringLiteral("IPAddrTxt")).indexOf(next.record.name)));
+    context_.view.selectLine(next.record.name);
 }
 
 void IpRotation::dialChosenLine() {
     context_.scheduler.pauseWithMessages(redialPauseMs);
-    context_.connection.btnConn2Click();
+    context_.connection.connectForRotation(context_.view.connectRequest());
 }
 
 } // namespace qovane

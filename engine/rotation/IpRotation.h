@@ -8,7 +8,7 @@ namespace qovane {
 
 class BrowserCleaner;
 class ConnectionEngine;
-class ControlView;
+class ConnectionView;
 class LineBrowser;
 class LineBrowserView;
 class Localizer;
@@ -16,7 +16,7 @@ struct SessionState;
 
 struct IpRotationContext {
     SessionState& state;
-    ControlView& mainWindow;
+    ConnectionView& view;
     const Localizer& localizer;
     Scheduler& scheduler;
     BrowserCleaner& browserCleaner;
@@ -39,16 +39,16 @@ public:
     explicit IpRotation(IpRotationContext context);
 
     // A tick of the rotation timer: one change while automatic change is on.
-    void autochangelineTimer();
+    void changeLineOnSchedule();
     // The hotkey and the one-click command: one change unless cooling down.
-    void onechangelineClick();
+    void changeLineNow();
     // Any registered hotkey runs the one-click change.
-    void hotKeyDown(int) { onechangelineClick(); }
+    void hotKeyDown(int) { changeLineNow(); }
 
-    bool coolingDown() const { return onechangetime_->isActive(); }
+    bool coolingDown() const { return coolDownTimer_->isActive(); }
 
 private:
-    void onechangetimeTimer();
+    void finishCoolDown();
     void announceChange();
     // False when the browsers could not be cleaned; the change then ends silently.
     bool cleanBrowsers();
@@ -57,7 +57,7 @@ private:
     void dialChosenLine();
 
     IpRotationContext context_;
-    std::unique_ptr<Timer> onechangetime_;
+    std::unique_ptr<Timer> coolDownTimer_;
 };
 
 } // namespace qovane

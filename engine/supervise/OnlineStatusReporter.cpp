@@ -3,7 +3,6 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/Dialer.h"
-#include "core/view/ControlView.h"
 #include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
 
@@ -11,83 +10,78 @@ namespace qovane {
 
 OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : context_(std::move(context)) {
     Scheduler& scheduler = context_.scheduler;
-    statuscheck1_ = scheduler.createTimer(firstReportMs, [this] { statuscheck1Timer(); });
-    statuscheck2_ = scheduler.createTimer(secondReportMs, [this] { statuscheck2Timer(); });
+    firstReportTimer_ = scheduler.createTimer(firstReportMs, [this] { sendFirstReport(); });
+    secondReportTimer_ = scheduler.createTimer(secondReportMs, [this] { sendSecondReport(); });
     // The real interval is set from the service's announcement each time the timer starts.
-    statuscheck_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
+    periodicReportTimer_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
 }
 
 void OnlineStatusReporter::start() {
-    if (context_.state.dial.statusReportOff) {
-        statuscheck_->stop();
+    if (context_.dial.statusReportOff) {
+        periodicReportTimer_->stop();
         return;
     }
-    statuscheck_->setInterval(wholeNumber(context_.state.service.statusReportIntervalMs));
-    statuscheck1_->start();
-    statuscheck_->start();
+    periodicReportTimer_->setInterval(wholeNumber(context_.service.statusReportIntervalMs));
+    firstReportTimer_->start();
+    periodicReportTimer_->start();
 }
 
 void OnlineStatusReporter::stop() {
-    statuscheck_->stop();
+    periodicReportTimer_->stop();
 }
 
 void OnlineStatusReporter::shutDown() {
-    for (Timer* timer : {statuscheck1_.get(), statuscheck2_.get(), statuscheck_.get()})
+    for (Timer* timer : {firstReportTimer_.get(), secondReportTimer_.get(), periodicReportTimer_.get()})
         timer->stop();
 }
 
-void OnlineStatusReporter::statuscheck1Timer() {
+void OnlineStatusReporter::sendFirstReport() {
     if (!reportOnlineStatus())
         return;
-    statuscheck1_->stop();
-    statuscheck2_->start();
+    firstReportTimer_->stop();
+    secondReportTimer_->start();
 }
 
-void OnlineStatusReporter::statuscheck2Timer() {
+void OnlineStatusReporter::sendSecondReport() {
     if (reportOnlineStatus())
-        statuscheck2_->stop();
+        secondReportTimer_->stop();
 }
 
 bool OnlineStatusReporter::reportOnlineStatus() {
-    SessionState& state = context_.state;
+    const DialSession& dial = context_.dial;
     Dialer& dialer = context_.dialer;
-    if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
+    if (dialer.connectionStatus(dial.handle) != DialProgress::Connected)
         return true;
 
-    const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
-    const qint64 onlineMs = state.dial.startTime.msecsTo(context_.scheduler.now());
+    const DialStatistics traffic = dialer.statistics(dial.handle).value_or(DialStatistics{});
+    const qint64 onlineMs = dial.startTime.msecsTo(context_.scheduler.now());
     const QString answer =
         context_.post(ServiceRequest::OnlineStatusReport,
-                      {state.dial.serverAddress, state.service.publicIp, dialer.clientAddress(state.dial.handle),
-                       state.dial.sessionId, state.account.userName, QString::number(traffic.bytesSent),
+                      {dial.serverAddress, context_.service.publicIp, dialer.clientAddress(dial.handle), dial.sessionId,
+                       context_.account.userName, QString::number(traffic.bytesSent),
                        QString::number(traffic.bytesReceived), QString::number(onlineMs)});
-    context_.mainWindow.processPendingEvents();
+    context_.processPendingEvents();
     if (answer.isEmpty())
         return false;
 
     const Localizer& localizer = context_.localizer;
     const ProtocolConstants& protocol = context_.protocol;
     if (answer == protocol.limitToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
-                                  QStringLiteral("Your account has been beyond the online computer connection "
-                                                 "number, please check the previous connection is disconnected")));
+        context_.endSession(
+            localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
+                           QStringLiteral("Your account has been beyond the online computer connection "
+                                          "number, please check the previous connection is disconnected")));
     } else if (answer == protocol.expiryToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
-                                  QStringLiteral("This account has expired, please recharge in time to use"),
-                                  QStringLiteral("您的帐户已过期，请充值后再试")));
+        context_.endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
+                                           QStringLiteral("This account has expired, please recharge in time to use"),
+                                           QStringLiteral("您的帐户已过期，请充值后再试")));
     } else if (answer == protocol.usedupToken) {
-        endSession(localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
-                                  QStringLiteral("This account use time have used, please recharge in time to use"),
-                                  QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
+        context_.endSession(
+            localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
+                           QStringLiteral("This account use time have used, please recharge in time to use"),
+                           QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
     }
     return true;
-}
-
-void OnlineStatusReporter::endSession(const QString& message) {
-    context_.userDisconnect();
-    context_.mainWindow.setText(QStringLiteral("statuslabel"),
-                                context_.localizer.text(QStringLiteral("已经断开"), QStringLiteral("Disconnected")));
-    context_.mainWindow.showMessage(MessageKind::Notice, message);
 }
 
 } // namespace qovane

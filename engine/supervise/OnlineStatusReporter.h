@@ -8,22 +8,26 @@
 
 namespace qovane {
 
-class ControlView;
 class Dialer;
 class Localizer;
 struct ProtocolConstants;
-struct SessionState;
+struct DialSession;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 struct OnlineStatusContext {
-    SessionState& state;
+    const SignedInAccount& account;
+    const ServiceAnnouncement& service;
+    const DialSession& dial;
     const ProtocolConstants& protocol;
-    ControlView& mainWindow;
     const Localizer& localizer;
     Scheduler& scheduler;
     Dialer& dialer;
     ServicePoster post;
-    // The user's disconnect, which a verdict of the service runs.
-    std::function<void()> userDisconnect;
+    // Lets the window handle what queued up while a report was under way.
+    std::function<void()> processPendingEvents;
+    // Ends the session as the user's disconnect does and tells the user the service's verdict.
+    std::function<void(const QString& verdict)> endSession;
 };
 
 // Tells the service about a session it tracks: once 4 s after the session came up, once 16 s
@@ -44,20 +48,19 @@ public:
     // Stops all three, at exit.
     void shutDown();
 
-    bool periodicActive() const { return statuscheck_->isActive(); }
+    bool periodicActive() const { return periodicReportTimer_->isActive(); }
 
     // One report and its verdict; false when the request got no answer.
     bool reportOnlineStatus();
 
 private:
-    void statuscheck1Timer();
-    void statuscheck2Timer();
-    void endSession(const QString& message);
+    void sendFirstReport();
+    void sendSecondReport();
 
     OnlineStatusContext context_;
-    std::unique_ptr<Timer> statuscheck1_;
-    std::unique_ptr<Timer> statuscheck2_;
-    std::unique_ptr<Timer> statuscheck_;
+    std::unique_ptr<Timer> firstReportTimer_;
+    std::unique_ptr<Timer> secondReportTimer_;
+    std::unique_ptr<Timer> periodicReportTimer_;
 };
 
 } // namespace qovane

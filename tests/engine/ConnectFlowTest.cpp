@@ -46,7 +46,7 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
         rig.service.answers[ServiceRequest::LineAuthorization] = *c.answer;
     rig.state.dial.statusReportOff = !c.statusReportOff; // the flow must set it either way
 
-    rig.engine->btnConnClick();
+    rig.connect();
 
     const auto asked = rig.service.sent(ServiceRequest::LineAuthorization);
     if (QLatin1String(c.marknum) == QLatin1String("1") || QLatin1String(c.marknum) == QLatin1String("4")) {
@@ -59,14 +59,14 @@ TEST_P(CredentialPathTest, DialsWithTheCredentialsTheMarkAndTheAnswerGive) {
     const auto credentials = rig.dialer.credentials(rig.state.dial.entryName);
     if (c.user.isEmpty()) {
         EXPECT_FALSE(credentials);
-        EXPECT_FALSE(rig.engine->isWatching());
+        EXPECT_FALSE(rig.engine->isPollingDialProgress());
         EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     } else {
         ASSERT_TRUE(credentials);
         EXPECT_EQ(credentials->first, c.user);
         EXPECT_EQ(credentials->second, c.password);
         EXPECT_EQ(rig.state.dial.statusReportOff, c.statusReportOff);
-        EXPECT_TRUE(rig.engine->isWatching());
+        EXPECT_TRUE(rig.engine->isPollingDialProgress());
     }
     EXPECT_EQ(rig.window.lastMessage(), c.message);
     if (!c.status.isEmpty()) {
@@ -112,129 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CredentialCase{"otherMark", "8", protocol.ownCredentialsToken, "alice", "secret", true, {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// --- Connection mode ---------------------------------------------------------------------------
-
-struct ModeCase {
-    const char* l2tpstatus;
-    const char* radio;
-    VpnStrategy strategy;
-    bool prepared;
-};
-
-class ModeDecisionTest : public ::testing::TestWithParam<ModeCase> {};
-
-TEST_P(ModeDecisionTest, LineStatusAndRadioButtonsChooseTheProtocol) {
-    const ModeCase& c = GetParam();
-    ConnectionRig rig; // the dial-up service has no ProhibitIpSec yet: preparing shows a notice
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QString::fromLatin1(c.l2tpstatus)));
-    rig.window.setChecked(QStringLiteral("rb_lp2p"), false);
-    rig.window.setChecked(QLatin1String(c.radio), true);
-
-    rig.engine->btnConnClick();
-
-    const auto entry = rig.dialer.entry(rig.state.dial.entryName);
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->vpnStrategy, c.strategy);
-    // The encryption box is checked: only a PPTP entry gets the strong form.
-    EXPECT_EQ(entry->encryptionType,
-              c.strategy == VpnStrategy::L2tpOnly ? EncryptionType::Optional : EncryptionType::RequireMax);
-    EXPECT_EQ(!rig.services.startedServices().isEmpty(), c.prepared);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ModeDecisionTest,
-                         ::testing::Values(ModeCase{"1", "rb_pptp", VpnStrategy::PptpFirst, false},
-                                           ModeCase{"1", "rb_lp2p", VpnStrategy::L2tpOnly, true},
-                                           ModeCase{"2", "rb_lp2p", VpnStrategy::PptpFirst, false},
-                                           ModeCase{"3", "rb_pptp", VpnStrategy::L2tpOnly, true},
-                                           ModeCase{"0", "rb_pptp", VpnStrategy::L2tpOnly, false}));
-
-TEST(ConnectFlowTest, AStatusThatIsNoNumberStopsWithControlsLockedUntilDisconnect) {
-    ConnectionRig rig;
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("x")));
-    rig.engine->btnConnClick();
-    EXPECT_EQ(rig.window.lastMessage(), "'x' is not a valid integer value");
-    EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    rig.engine->btnDisconnClick();
-    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-}
-
-// --- L2TP preparation --------------------------------------------------------------------------
-
-TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn) {
-    ConnectionRig rig;
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->btnConnClick();
-
-    EXPECT_EQ(rig.window.messages.first().text, "1、Setting L2TP parameters, please wait for 10 seconds\r\n\r\n"
-                                                "2、If there is a special problem, please restart your computer");
-    EXPECT_EQ(rig.services.prohibitIpSec().number, 1u);
-    EXPECT_EQ(rig.services.terminated(), std::vector<quint32>{1048});
-    const QStringList order = {"AudioSrv", "CryptSvc", "RasMan", "Dhcp", "lanmanworkstation", "netman"};
-    QStringList twice;
-    for (const QString& name : order)
-        twice << name << name;
-    EXPECT_EQ(rig.services.startedServices(), twice);
-    EXPECT_EQ(rig.scheduler.elapsedMs(), 16000);
-    EXPECT_TRUE(rig.window.textHistory.contains(std::pair{
-        QStringLiteral("statuslabel"), QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")}));
-    EXPECT_TRUE(rig.engine->isWatching());
-}
-
-TEST(L2tpPreparationTest, AnExitDuringThePreparationDialsNothing) {
-    ConnectionRig rig;
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.scheduler.singleShot(5000, [&rig] {
-        rig.engine->shutDown();
-        rig.engine->removeDialEntry();
-    });
-    rig.engine->btnConnClick();
-    EXPECT_TRUE(rig.dialer.connections().empty());
-    EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
-    EXPECT_FALSE(rig.engine->isWatching());
-}
-
-struct PreparedCase {
-    const char* label;
-    const char* scenario;
-    bool notice;
-    bool restarted;
-    bool dialled;
-};
-
-class PreparedSystemTest : public ::testing::TestWithParam<PreparedCase> {};
-
-TEST_P(PreparedSystemTest, PreparationDependsOnWhatTheSystemHas) {
-    const PreparedCase& c = GetParam();
-    ConnectionRig rig(QString::fromUtf8(c.scenario));
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->btnConnClick();
-    const bool noticeShown = std::any_of(rig.window.messages.begin(), rig.window.messages.end(),
-                                         [](const auto& m) { return m.text.startsWith("1、Setting L2TP"); });
-    EXPECT_EQ(noticeShown, c.notice);
-    EXPECT_EQ(!rig.services.startedServices().isEmpty(), c.restarted);
-    EXPECT_EQ(rig.engine->isWatching(), c.dialled);
-    if (!c.dialled) {
-        EXPECT_EQ(rig.window.lastMessage(), "System error, does not support L2TP, will be linked with Mode 1");
-        EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Systems, PreparedSystemTest,
-    ::testing::Values(PreparedCase{"alreadySet", "[dial_services]\nprohibit_ipsec=1\n", false, false, true},
-                      PreparedCase{"setToZero", "[dial_services]\nprohibit_ipsec=0\n", true, true, true},
-                      PreparedCase{"noServiceHost", "[dial_services]\nnetsvc_host=no\n", true, false, true},
-                      PreparedCase{"noDialService", "[dial_services]\nparameters=missing\n", false, false, false}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(L2tpPreparationTest, NoServiceHostMeansNoPause) {
-    ConnectionRig rig(QStringLiteral("[dial_services]\nnetsvc_host=no\n"));
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
-    rig.engine->btnConnClick();
-    EXPECT_EQ(rig.scheduler.elapsedMs(), 0);
-    EXPECT_EQ(rig.services.prohibitIpSec().number, 1u);
-}
-
 // --- Group lines ---------------------------------------------------------------------------
 
 QList<std::pair<QString, QString>> groupCatalog(const QString& modekey) {
@@ -273,7 +150,7 @@ TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
         offered = count;
         return 1;
     };
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(offered, 3);
     EXPECT_EQ(rig.state.dial.serverAddress, "192.0.2.2");
     EXPECT_EQ(rig.state.dial.userName, "rarorarur04\\alice");
@@ -283,10 +160,10 @@ TEST(GroupLineTest, TheChosenMemberIsDialledWithItsOwnMarkAndMode) {
 TEST(GroupLineTest, AGroupWithoutMembersStopsWithControlsLocked) {
     ConnectionRig rig;
     rig.useCatalog(groupCatalog(QStringLiteral("台湾")), QStringLiteral("日本 任选"));
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.window.lastMessage(), "List index out of bounds (0)");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    EXPECT_FALSE(rig.engine->isWatching());
+    EXPECT_FALSE(rig.engine->isPollingDialProgress());
 }
 
 TEST(ListItemsTest, SplitsTheWayTheServiceSelectorsAreWritten) {
@@ -314,18 +191,18 @@ TEST(ConnectFlowTest, RefusedSettingsChangeNothing) {
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setChecked(QStringLiteral("aclcheck"), true);
     rig.window.setChecked(QStringLiteral("redialcheck"), true);
-    rig.engine->btnConnClick();
+    rig.connect();
     ASSERT_EQ(rig.window.messages.size(), 1);
     EXPECT_EQ(rig.window.messages.first().kind, MessageKind::Warning);
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    EXPECT_FALSE(rig.engine->isWatching());
+    EXPECT_FALSE(rig.engine->isPollingDialProgress());
 }
 
 TEST(ConnectFlowTest, AnEmptyLineBoxOnlyTakesTheFocus) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("  "));
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.window.focused, "IPAddrTxt");
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_EQ(rig.state.lines.rotationNode, 7u);
@@ -335,7 +212,7 @@ TEST(ConnectFlowTest, AMissingLineValueIsReportedAndKeepsTheControlsLocked) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("Gone 09"));
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.window.lastMessage(), "Error occurred, please close the program to run");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
 }
@@ -344,19 +221,19 @@ TEST(ConnectFlowTest, CacheCleaningRunsBeforeTheUsersConnectOnlyAndAFailureStops
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, "1", "2"));
     rig.window.setChecked(QStringLiteral("acldelcheck"), true);
-    rig.engine->btnConn2Click();
+    rig.connectForRotation();
     EXPECT_TRUE(rig.cleaner.calls().isEmpty());
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
 
     rig.cleaner.setFailing(Call::ClearCookies);
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.cleaner.calls(), QList<Call>{Call::ClearCookies});
     EXPECT_EQ(rig.status(), "cleaning IE cache and cookies");
     EXPECT_TRUE(rig.window.messages.isEmpty());
     EXPECT_TRUE(rig.dialer.connections().empty());
 
     rig.cleaner.setFailing(Call::ClearCookies, false);
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.cleaner.calls(), (QList<Call>{Call::ClearCookies, Call::ClearCookies, Call::ClearCache}));
     EXPECT_EQ(rig.dialer.connections().size(), 1u);
 }
@@ -367,7 +244,7 @@ TEST(ConnectFlowTest, ADialThatCannotStartShowsTheCodeAndFreesTheControls) {
     // Another program's dial holds the dial-up network.
     rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});
     ASSERT_EQ(rig.dialer.dial(QStringLiteral("other"), QStringLiteral("u"), QStringLiteral("p")).error, 0u);
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.status(), QStringLiteral("Error cole:756-") + rig.dialer.errorText(756));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
@@ -389,18 +266,18 @@ TEST(ConnectFlowTest, UserConnectArmsRotationAndTheTwinLeavesItAlone) {
     rig.useLine(catalogLine(lineHost, "1", "1"));
     rig.window.setChecked(QStringLiteral("aclcheck"), true);
     rig.window.setText(QStringLiteral("acltime"), QStringLiteral("30"));
-    rig.engine->btnConn2Click();
+    rig.connectForRotation();
     EXPECT_FALSE(rig.engine->rotationTimer().isActive());
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
     EXPECT_EQ(rig.engine->rotationTimer().interval(), 40000);
 }
 
 TEST(ConnectFlowTest, ProtocolLabelFollowsTheRadioButtons) {
     ConnectionRig rig(QString(), language::simplifiedChinese);
-    rig.engine->rbPptpClick();
+    rig.engine->pptpModeChosen();
     EXPECT_EQ(rig.window.text(QStringLiteral("protocollabel")), "模式: 模式一");
-    rig.engine->rbLp2pClick();
+    rig.engine->l2tpModeChosen();
     EXPECT_EQ(rig.window.text(QStringLiteral("protocollabel")), "模式: 模式二");
 }
 

@@ -37,7 +37,7 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     useTrackedLine(rig);
     rig.state.dns.presetServers = QStringLiteral("198.51.100.53");
 
-    rig.engine->btnConnClick();
+    rig.connect();
     EXPECT_EQ(rig.status(), "Connecting...");
     EXPECT_EQ(rig.window.text(QStringLiteral("linelabel")), "Line:Line 01");
     EXPECT_FALSE(rig.window.isEnabled(QStringLiteral("btn_conn")));
@@ -70,7 +70,7 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
                                             "90000", "900000", "6000"}));
 
     rig.scheduler.advance(10000); // 130 s after the dial started
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
     const auto ends = rig.service.sent(ServiceRequest::SessionEndReport);
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends.first().values, (QList<QString>{lineHost, "198.51.100.77", rig.state.dial.sessionId, "alice",
@@ -93,7 +93,7 @@ TEST(ConnectionSessionTest, OwnCredentialSessionsAreNeitherReportedNorEndReporte
     rig.connectAndSettle();
     ASSERT_TRUE(rig.state.dial.connected);
     rig.scheduler.advance(200000);
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
     EXPECT_TRUE(rig.service.requests.isEmpty());
 }
 
@@ -110,7 +110,7 @@ TEST(ConnectionSessionTest, ASessionEndedBeforeTheFirstReportIsNeverReported) {
     ConnectionRig rig;
     useTrackedLine(rig);
     rig.connectAndSettle(); // up at 2 s
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
     rig.scheduler.advance(100000);
     EXPECT_TRUE(rig.service.sent(ServiceRequest::OnlineStatusReport).isEmpty());
     EXPECT_FALSE(rig.engine->reporter().periodicActive());
@@ -129,9 +129,9 @@ TEST(ConnectionSessionTest, TraditionalModeConvertsTheConnectionTexts) {
 TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     useTrackedLine(rig);
-    rig.engine->btnConnClick();
+    rig.connect();
     rig.scheduler.advance(3000);
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
     EXPECT_TRUE(rig.service.sent(ServiceRequest::SessionEndReport).isEmpty());
     EXPECT_TRUE(rig.dialer.connections().empty());
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
@@ -163,13 +163,13 @@ TEST_P(DialFailureTest, TheRecordedCodeBecomesTheStatusAndEverythingIsCleanedUp)
     const FailureCase& c = GetParam();
     ConnectionRig rig(QStringLiteral("[default]\noutcome=fail\ndelay_ms=500\nerror=%1\n").arg(c.code), c.languageMode);
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.engine->btnConnClick();
+    rig.connect();
     const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(1000);
     EXPECT_EQ(rig.status(), QString::fromUtf8(c.status));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
     EXPECT_FALSE(rig.dialer.entry(entry));
-    EXPECT_FALSE(rig.engine->isWatching());
+    EXPECT_FALSE(rig.engine->isPollingDialProgress());
     EXPECT_FALSE(rig.engine->isDeadlineActive());
     EXPECT_FALSE(rig.state.dial.connected);
 }
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialDeadlineTest, ADialStillNegotiatingAfter14SecondsIsGivenUp) {
     ConnectionRig rig(QStringLiteral("[default]\noutcome=silent\n"));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.engine->btnConnClick();
+    rig.connect();
     const QString entry = rig.state.dial.entryName;
     rig.scheduler.advance(13999);
     EXPECT_EQ(rig.status(), "Connecting...");
@@ -228,7 +228,7 @@ TEST(ConnectionLossTest, WithRedialTheLineIsDialledAgainAndTheWatchdogSlowsDown)
     rig.scheduler.advance(20000);
     EXPECT_EQ(rig.engine->redialCount(), 1);
     EXPECT_EQ(rig.engine->watchdogInterval(), 30000);
-    EXPECT_TRUE(rig.engine->isWatching()) << "the redial's dial is under way";
+    EXPECT_TRUE(rig.engine->isPollingDialProgress()) << "the redial's dial is under way";
     rig.scheduler.advance(2000);
     EXPECT_TRUE(rig.state.dial.connected);
 }
@@ -323,7 +323,7 @@ TEST(RotationHookTest, AFailedDialMovesRotationOnAboutASecondLaterWithTheInterva
     rig.window.setText(QStringLiteral("acltime"), QStringLiteral("60"));
     QList<qint64> steps;
     rig.engine->setRotationStep([&] { steps.append(rig.scheduler.elapsedMs()); });
-    rig.engine->btnConnClick();
+    rig.connect();
     rig.scheduler.advance(1000); // the poll sees the failure at 1 s
     EXPECT_EQ(steps, QList<qint64>{2000});
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
@@ -336,9 +336,9 @@ TEST(RotationHookTest, TheUsersDisconnectStopsRotationAndTheTwinDoesNot) {
     rig.window.setChecked(QStringLiteral("aclcheck"), true);
     rig.window.setText(QStringLiteral("acltime"), QStringLiteral("30"));
     rig.connectAndSettle();
-    rig.engine->btnDisconn2Click();
+    rig.engine->disconnectForRotation();
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
-    rig.engine->btnDisconnClick();
+    rig.engine->disconnectClicked();
     EXPECT_FALSE(rig.engine->rotationTimer().isActive());
 }
 

@@ -21,6 +21,7 @@
 #include "engine/settings/SessionSettings.h"
 #include "protocol/Scramble.h"
 #include "tests/doubles/VirtualScheduler.h"
+#include "ui/main/NamedConnectionView.h"
 
 #include <map>
 
@@ -117,8 +118,8 @@ public:
         dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
         dns.getlocaldns();
         engine = std::make_unique<ConnectionEngine>(
-            ConnectionContext{state, config.protocol, view, shell, localizer, scheduler, dialer, services, cleaner,
-                              panel, routes, dns, service.poster(scheduler), [this] { return focusSource(); },
+            ConnectionContext{state, config.protocol, connectionView, shell, localizer, scheduler, dialer, services,
+                              cleaner, panel, routes, dns, service.poster(scheduler), [this] { return focusSource(); },
                               [this](int count) {
                                   return pickIndex(count);
                               }});
@@ -135,9 +136,13 @@ public:
     }
     void useLine(const QString& value) { useCatalog({{QStringLiteral("Line 01"), value}}, QStringLiteral("Line 01")); }
 
+    // The user's connect and rotation's connect, with the choices the window shows.
+    void connect() { engine->connectClicked(connectionView.connectRequest()); }
+    void connectForRotation() { engine->connectForRotation(connectionView.connectRequest()); }
+
     // Runs the scheduler until the recorded dial state settles and the poll has seen it.
     void connectAndSettle(int milliseconds = 3000) {
-        engine->btnConnClick();
+        connect();
         scheduler.advance(milliseconds);
     }
 
@@ -149,6 +154,7 @@ public:
     Localizer localizer{state.languageMode, converter};
     RecordingControlView window;
     ControlView& view;
+    NamedConnectionView connectionView{view};
     RecordingShell shell;
     VirtualScheduler scheduler;
     EmulatedDialer dialer;

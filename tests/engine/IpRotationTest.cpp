@@ -141,7 +141,7 @@ TEST(IpRotationTest, AOneClickChangeWhoseCleaningFailsKeepsTheLineAndStartsNoCoo
     rig.enableHotkey();
     rig.connectTo(QStringLiteral("A"));
     rig.cleaner.setFailing(Call::ClearCookies);
-    rig.rotation.onechangelineClick();
+    rig.rotation.changeLineNow();
     EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_EQ(rig.dialledLine(), "A");
     EXPECT_FALSE(rig.rotation.coolingDown());
@@ -150,7 +150,7 @@ TEST(IpRotationTest, AOneClickChangeWhoseCleaningFailsKeepsTheLineAndStartsNoCoo
 TEST(IpRotationTest, TheOneClickCommandOnlyCoolsDownWhileTheHotkeyIsOff) {
     RotationRig rig;
     rig.connectTo(QStringLiteral("A"));
-    rig.rotation.onechangelineClick();
+    rig.rotation.changeLineNow();
     EXPECT_EQ(rig.dialledLine(), "A");
     EXPECT_TRUE(rig.state.dial.connected);
     EXPECT_TRUE(rig.rotation.coolingDown());

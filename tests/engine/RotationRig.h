@@ -34,7 +34,7 @@ public:
     void connectTo(const QString& name) {
         tree.focusRow(tree.rowNamed(name));
         browser.treeClicked();
-        engine->btnConnClick();
+        connect();
         scheduler.advance(2000);
     }
     void autoChangeEvery(const char* seconds) {
@@ -56,7 +56,7 @@ public:
     RecordingClipboard clipboard;
     NamedLineChoiceView choice{window};
     LineBrowser browser{{state.lines, config, choice, tree, settings, clipboard, localizer}};
-    IpRotation rotation{{state, window, localizer, scheduler, cleaner, *engine, browser, tree}};
+    IpRotation rotation{{state, connectionView, localizer, scheduler, cleaner, *engine, browser, tree}};
 };
 
 } // namespace qovane::testing

@@ -7,6 +7,7 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +31,7 @@ protected:
         view.setCurrentIndex(QStringLiteral("AreaTxt2"), 0);
         view.setItems(QStringLiteral("IPAddrTxt"), {QStringLiteral("Line 01")});
         view.setCurrentIndex(QStringLiteral("IPAddrTxt"), 0);
-        connectConnectionControls(window, *rig.engine);
+        connectConnectionControls(window, *rig.engine, rig.connectionView);
         window.show();
     }
 
@@ -78,6 +79,24 @@ TEST_F(ConnectionWiringTest, TheRadioButtonsNameTheMode) {
     EXPECT_EQ(control<QLabel>("protocollabel")->text(), "Protocol: Mode one");
     control<QRadioButton>("rb_lp2p")->click();
     EXPECT_EQ(control<QLabel>("protocollabel")->text(), "Protocol: Mode two");
+}
+
+// A connect dials what the window shows when it starts: the chosen line, mode and encryption.
+TEST_F(ConnectionWiringTest, AConnectTakesTheChoicesTheWindowShows) {
+    struct Case {
+        const char* radio;
+        bool strong;
+        DialProtocol mode;
+    };
+    for (const Case& c : {Case{"rb_pptp", true, DialProtocol::Pptp}, Case{"rb_lp2p", false, DialProtocol::L2tp}}) {
+        control<QRadioButton>(c.radio)->click();
+        control<QCheckBox>("sCheckBox1")->setChecked(c.strong);
+        const ConnectRequest request = rig.connectionView.connectRequest();
+        EXPECT_EQ(request.region, "Lines") << c.radio;
+        EXPECT_EQ(request.lineName, "Line 01") << c.radio;
+        EXPECT_EQ(request.mode, c.mode) << c.radio;
+        EXPECT_EQ(request.strongEncryption, c.strong) << c.radio;
+    }
 }
 
 } // namespace

@@ -209,13 +209,13 @@ TEST_F(PppDialerTest, MissingProgramsOrKernelSupportAreNamed) {
     }
 }
 
-// Without xl2tpd, mode two reads as a dial-up service that is not installed, so the connect
-// falls back as it does there.
+// Without xl2tpd, mode two cannot be dialled, so the connect falls back as it does where the
+// dial-up service is not installed.
 TEST_F(PppDialerTest, L2tpIsNotReadyWithoutXl2tpd) {
     PppPrograms programs = programs_;
     programs.xl2tpd = QStringLiteral("/nonexistent/xl2tpd");
     LinuxDialServices services(programs);
-    EXPECT_FALSE(services.readProhibitIpSec());
+    EXPECT_EQ(services.l2tpReadiness(), L2tpReadiness::Unsupported);
 }
 
 // A client killed with a dial up leaves pppd and the credentials behind; the next start ends
