@@ -10,22 +10,22 @@ namespace qovane {
 VersionReminder::VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell,
                                  const Localizer& localizer)
     : state_(state), shell_(shell), localizer_(localizer),
-      vercheck_(scheduler.createTimer(15000, [this] { vercheckTimer(); })) {}
+      reminderTimer_(scheduler.createTimer(15000, [this] { remind(); })) {}
 
 VersionReminder::~VersionReminder() = default;
 
 void VersionReminder::start() {
     state_.service.versionCheckCount = 0;
-    vercheck_->start();
+    reminderTimer_->start();
 }
 
 bool VersionReminder::isRunning() const {
-    return vercheck_->isActive();
+    return reminderTimer_->isActive();
 }
 
-void VersionReminder::vercheckTimer() {
+void VersionReminder::remind() {
     if (state_.service.versionCheckCount > 1) {
-        vercheck_->stop();
+        reminderTimer_->stop();
         return;
     }
     if (state_.service.latestVersion == updateTriggerVersion) {

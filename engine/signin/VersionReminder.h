@@ -22,17 +22,17 @@ public:
     VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell, const Localizer& localizer);
     ~VersionReminder();
 
-    // Starts the reminders from the first (the vercheck timer).
+    // Starts the reminders from the first.
     void start();
     bool isRunning() const;
 
 private:
-    void vercheckTimer();
+    void remind();
 
     SessionState& state_;
     ShellView& shell_;
     const Localizer& localizer_;
-    std::unique_ptr<Timer> vercheck_;
+    std::unique_ptr<Timer> reminderTimer_;
 };
 
 } // namespace qovane
