@@ -4,7 +4,6 @@
 #include "core/i18n/LanguageSwitch.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/SecretProtector.h"
-#include "core/view/WebAddress.h"
 #include "engine/common/SessionState.h"
 #include "engine/signin/LoginPreferences.h"
 #include "ui/signin/AccountDialogs.h"
@@ -13,9 +12,11 @@ namespace qovane {
 
 SignInSession::SignInSession(SignInContext context)
     : context_(context), window_(context.state.languageMode, context.converter), view_(&window_),
+      loginView_(view_, context.urls, context.localizer),
+      signedInView_(context.mainView, context.urls, context.localizer),
       actions_(&window_, context.mainWindow, context.state.languageMode, context.converter),
       flow_({context.state, context.config, context.client, context.localizer, context.settings, context.secrets,
-             context.urls, view_, context.mainView, actions_, context.reminder, context.loadLineList}) {
+             loginView_, signedInView_, actions_, context.reminder, context.loadLineList}) {
     const AppConfig& config = context_.config;
     window_.setBannerUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/top.htm"));
     window_.setNoticeBoardUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/right.htm"));
@@ -32,20 +33,20 @@ bool SignInSession::exec() {
 }
 
 void SignInSession::restorePreferences() {
-    restoreLoginPreferences(view_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
+    restoreLoginPreferences(loginView_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
     if (!context_.secrets.isAvailable())
-        view_.setText(QStringLiteral("Label3"),
-                      context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
-                                              QStringLiteral("No keyring is available: the password will not be "
-                                                             "remembered")));
+        loginView_.showStatus(
+            context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
+                                    QStringLiteral("No keyring is available: the password will not be "
+                                                   "remembered")));
 }
 
 void SignInSession::connectWindow() {
     QObject::connect(&window_, &LoginWindow::loginRequested, &window_, [this] { flow_.signIn(); });
     QObject::connect(&window_, &LoginWindow::languageChosen, &window_, [this](int index) { switchTo(index); });
     QObject::connect(&window_, &LoginWindow::languageDoubleClicked, &window_, [this] {
-        const int index = indexAfterDoubleClick(view_.currentIndex(QStringLiteral("lang")));
-        view_.setCurrentIndex(QStringLiteral("lang"), index);
+        const int index = indexAfterDoubleClick(loginView_.languageIndex());
+        loginView_.selectLanguage(index);
         switchTo(index);
     });
     QObject::connect(&window_, &LoginWindow::registrationRequested, &window_,
@@ -61,7 +62,7 @@ void SignInSession::switchTo(int index) {
 }
 
 void SignInSession::openExternal(const QString& address) {
-    openWebAddress(context_.urls, address, view_, context_.localizer);
+    loginView_.openWebPage(address);
 }
 
 } // namespace qovane

@@ -3,6 +3,7 @@
 #include "engine/signin/LoginFlow.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/signin/LoginWindow.h"
+#include "ui/signin/NamedLoginView.h"
 #include "ui/signin/QtLoginWindowActions.h"
 
 class QWidget;
@@ -10,6 +11,7 @@ class QWidget;
 namespace qovane {
 
 class TraditionalConverter;
+class UrlOpener;
 struct AccountFormContext;
 
 // What the sign-in window and its sign-in need; all must outlive the session.
@@ -51,6 +53,8 @@ private:
     SignInContext context_;
     LoginWindow window_;
     WidgetControlView view_;
+    NamedLoginView loginView_;
+    NamedSignedInView signedInView_;
     QtLoginWindowActions actions_;
     LoginFlow flow_;
 };

@@ -26,6 +26,7 @@
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
+#include "ui/signin/NamedLoginView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -163,17 +164,19 @@ LoginOutcome HeadlessClient::signIn() {
     const auto switchTo = [this](int index) {
         switchLanguage(index, state_.languageMode, [](int) {});
     };
-    loginWindow_.setCurrentIndex(QStringLiteral("lang"), 0); // as the sign-in window's list starts
-    restoreLoginPreferences(loginWindow_, settings_, secrets_, switchTo);
-    loginWindow_.setText(QStringLiteral("edt_user"), options_.userName);
+    NamedLoginView loginView(loginWindow_, urls_, localizer_);
+    NamedSignedInView signedInView(mainWindow_, urls_, localizer_);
+    loginView.selectLanguage(0); // as the sign-in window's list starts
+    restoreLoginPreferences(loginView, settings_, secrets_, switchTo);
+    loginView.fillUserName(options_.userName);
     if (options_.password)
-        loginWindow_.setText(QStringLiteral("edt_pass"), *options_.password);
+        loginView.fillPassword(*options_.password);
     if (!options_.language.isEmpty()) {
-        loginWindow_.setCurrentIndex(QStringLiteral("lang"), languageIndexOf(options_.language));
+        loginView.selectLanguage(languageIndexOf(options_.language));
         switchTo(languageIndexOf(options_.language));
     }
-    LoginFlow login({state_, config_, client_, localizer_, settings_, secrets_, urls_, loginWindow_, mainWindow_,
-                     actions_, reminder_, [this](const QString& text) {
+    LoginFlow login({state_, config_, client_, localizer_, settings_, secrets_, loginView, signedInView, actions_,
+                     reminder_, [this](const QString& text) {
                          loadCatalog(state_, text);
                      }});
     return login.signIn();

@@ -3,8 +3,6 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
-#include "core/view/ControlView.h"
-#include "core/view/WebAddress.h"
 #include "engine/common/ServiceClient.h"
 #include "engine/common/SessionState.h"
 #include "engine/signin/LoginPreferences.h"
@@ -16,19 +14,9 @@
 namespace qovane {
 namespace {
 
-const QString userField = QStringLiteral("edt_user");
-const QString passwordField = QStringLiteral("edt_pass");
-const QString statusLine = QStringLiteral("Label3");
-
 const QString poorNetworkSimplified = QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试");
 const QString poorNetworkEnglish =
     QStringLiteral("network quality is poor, please try connecting again or try again later");
-
-// The controls that stay locked while the service is asked, so a second click cannot start a
-// second sign-in inside the first one's wait.
-const QStringList lockedWhileBusy = {
-    QStringLiteral("edt_user"),  QStringLiteral("edt_pass"), QStringLiteral("lang"),    QStringLiteral("chkpass"),
-    QStringLiteral("btn_login"), QStringLiteral("sButton1"), QStringLiteral("sButton2")};
 
 QString accountScript(const QString& mainHost, const QString& script) {
     return QLatin1String("http://") + mainHost + QLatin1String("/sysadmin/useradmin/") + script;
@@ -42,35 +30,33 @@ LoginOutcome LoginFlow::signIn() {
     if (running_)
         return LoginOutcome::Busy;
     running_ = true;
-    focusAfterwards_.clear();
-    setLocked(true);
+    focusAfterwards_.reset();
+    context_.loginWindow.lockWhileBusy(true);
     const LoginOutcome outcome = runSignIn();
     if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate) {
-        setLocked(false);
+        context_.loginWindow.lockWhileBusy(false);
         // A locked field cannot take the focus, so it is given once the window is usable again.
-        if (!focusAfterwards_.isEmpty())
-            context_.loginWindow.setFocus(focusAfterwards_);
+        if (focusAfterwards_)
+            context_.loginWindow.focus(*focusAfterwards_);
     }
     running_ = false;
     return outcome;
 }
 
 LoginOutcome LoginFlow::runSignIn() {
-    if (!checkFields())
+    const SignInRequest request = context_.loginWindow.request();
+    if (!checkFields(request))
         return LoginOutcome::MissingInput;
-    ControlView& window = context_.loginWindow;
-    const QString userName = trimBlanks(window.text(userField));
-    const QString password = trimBlanks(window.text(passwordField));
+    const QString userName = trimBlanks(request.userName);
+    const QString password = trimBlanks(request.password);
     const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
     context_.state.account.userDigest = digests.userDigest;
     context_.state.account.passwordDigest = digests.passwordDigest;
     context_.state.account.viewToken = digests.viewToken;
 
-    window.setTextColor(statusLine, TextColor::Red);
-    window.setText(statusLine, context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
-                                                       QStringLiteral("Connecting to server, please wait......")));
-    window.setVisible(statusLine, true);
-    window.processPendingEvents();
+    context_.loginWindow.showProgress(
+        context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
+                                QStringLiteral("Connecting to server, please wait......")));
 
     if (!runNetworkCheck())
         return LoginOutcome::NoAnswer;
@@ -84,19 +70,18 @@ LoginOutcome LoginFlow::runSignIn() {
     return LoginOutcome::SignedIn;
 }
 
-bool LoginFlow::checkFields() {
-    ControlView& window = context_.loginWindow;
-    if (window.text(userField).isEmpty()) {
-        window.showMessage(
-            MessageKind::Warning,
+bool LoginFlow::checkFields(const SignInRequest& request) {
+    LoginView& window = context_.loginWindow;
+    if (request.userName.isEmpty()) {
+        window.showWarning(
             context_.localizer.text(QStringLiteral("账号不能为空"), QStringLiteral("The user name cannot be empty")));
-        focusAfterwards_ = userField;
+        focusAfterwards_ = LoginField::UserName;
         return false;
     }
-    if (window.text(passwordField).isEmpty()) {
-        window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("密码必须输入"),
-                                                                         QStringLiteral("Password cannot be empty")));
-        focusAfterwards_ = passwordField;
+    if (request.password.isEmpty()) {
+        window.showWarning(
+            context_.localizer.text(QStringLiteral("密码必须输入"), QStringLiteral("Password cannot be empty")));
+        focusAfterwards_ = LoginField::Password;
         return false;
     }
     return true;
@@ -118,9 +103,8 @@ bool LoginFlow::runNetworkCheck() {
     }
     answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), state.languageMode);
     if (answer.isEmpty()) {
-        context_.loginWindow.showMessage(MessageKind::Notice,
-                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.setVisible(statusLine, false);
+        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.hideStatus();
         return false;
     }
     const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
@@ -147,16 +131,16 @@ bool LoginFlow::updateEndsSignIn() {
     context_.reminder.start();
     if (state.service.updateMode == QLatin1String("3")) {
         context_.actions.closeSignIn(false);
-        openWebAddress(context_.urls, state.service.downloadUrl, context_.mainWindow, context_.localizer);
+        context_.mainWindow.openWebPage(state.service.downloadUrl);
         return true;
     }
-    context_.loginWindow.setText(
-        statusLine, context_.localizer.text(QStringLiteral("已经新版本，旧版本可能无法使用，建议您下载最新版本"),
-                                            QStringLiteral("There have been updated version, the old version may not "
-                                                           "be available, we strongly recommend that you download the "
-                                                           "latest version")));
+    context_.loginWindow.showStatus(
+        context_.localizer.text(QStringLiteral("已经新版本，旧版本可能无法使用，建议您下载最新版本"),
+                                QStringLiteral("There have been updated version, the old version may not "
+                                               "be available, we strongly recommend that you download the "
+                                               "latest version")));
     if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
-        openWebAddress(context_.urls, state.service.downloadUrl, context_.loginWindow, context_.localizer);
+        context_.loginWindow.openWebPage(state.service.downloadUrl);
         state.service.updateChoice = QStringLiteral("2");
     }
     if (state.service.updateChoice != QLatin1String("2"))
@@ -181,10 +165,9 @@ QString LoginFlow::checkAccount(const QString& userName, const QString& password
 
 LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
     if (answer.isEmpty()) {
-        context_.loginWindow.showMessage(MessageKind::Notice,
-                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.setVisible(statusLine, false);
-        focusAfterwards_ = userField;
+        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.hideStatus();
+        focusAfterwards_ = LoginField::UserName;
         return LoginOutcome::NoAnswer;
     }
     if (answer == QLatin1String("error")) {
@@ -203,9 +186,9 @@ LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
 
 void LoginFlow::refuse(const QString& simplified, const QString& english) {
     const QString text = context_.localizer.text(simplified, english);
-    context_.loginWindow.showMessage(MessageKind::Notice, text);
-    context_.loginWindow.setText(statusLine, text);
-    focusAfterwards_ = userField;
+    context_.loginWindow.showNotice(text);
+    context_.loginWindow.showStatus(text);
+    focusAfterwards_ = LoginField::UserName;
 }
 
 void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
@@ -219,33 +202,28 @@ void LoginFlow::completeSignIn(const QString& userName, const QString& password,
     state.account.password = password;
     state.account.infoText = answer;
 
-    ControlView& main = context_.mainWindow;
-    main.setText(QStringLiteral("userlabel"), localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
-                                                  userName + QLatin1String("  ") + answer);
-    main.setText(QStringLiteral("statuslabel"),
-                 localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")));
-    main.setText(QStringLiteral("localiplabel"),
-                 localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) + state.service.publicIp);
+    context_.mainWindow.showAccount(localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
+                                        userName + QLatin1String("  ") + answer,
+                                    localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")),
+                                    localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) +
+                                        state.service.publicIp);
 
     saveSignInPreferences();
     context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.service.mainHost, state.languageMode,
                                               {state.account.viewToken, state.account.userName}));
-    main.setCurrentIndex(QStringLiteral("routetype"), 0);
+    context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);
 }
 
+// The choices are read again: the window stayed live through the service's answers.
 void LoginFlow::saveSignInPreferences() {
-    const PasswordMemory memory = saveLoginPreferences(context_.loginWindow, context_.settings, context_.secrets);
+    const PasswordMemory memory =
+        saveLoginPreferences(context_.loginWindow.request(), context_.settings, context_.secrets);
     if (memory == PasswordMemory::NotProtectable)
-        context_.loginWindow.setText(statusLine,
-                                     context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),
-                                                             QStringLiteral("The password cannot be stored safely on "
-                                                                            "this computer and was not remembered")));
-}
-
-void LoginFlow::setLocked(bool locked) {
-    for (const QString& control : lockedWhileBusy)
-        context_.loginWindow.setEnabled(control, !locked);
+        context_.loginWindow.showStatus(
+            context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),
+                                    QStringLiteral("The password cannot be stored safely on "
+                                                   "this computer and was not remembered")));
 }
 
 } // namespace qovane

@@ -20,6 +20,7 @@
 #include "tests/doubles/VirtualScheduler.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"
+#include "ui/signin/NamedLoginView.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ public:
     LoginOutcome run(const QString& user, const QString& password) {
         loginWindow.setText(QStringLiteral("edt_user"), user);
         loginWindow.setText(QStringLiteral("edt_pass"), password);
-        LoginFlow flow({state, config, client, localizer, settings, secrets, urls, loginWindow, mainWindow, actions,
-                        reminder, [this](const QString& text) {
+        LoginFlow flow({state, config, client, localizer, settings, secrets, loginView, signedInView, actions, reminder,
+                        [this](const QString& text) {
                             lineList = text;
                         }});
         return flow.signIn();
@@ -91,6 +92,8 @@ public:
     RecordingUrlOpener urls;
     RecordingControlView loginWindow;
     RecordingControlView mainWindow;
+    NamedLoginView loginView{loginWindow, urls, localizer};
+    NamedSignedInView signedInView{mainWindow, urls, localizer};
     RecordingActions actions;
     VirtualScheduler scheduler;
     Balloons balloons;
