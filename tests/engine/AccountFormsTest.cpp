@@ -15,6 +15,7 @@
 #include "engine/signin/TopUpForm.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"
+#include "ui/signin/NamedAccountFormView.h"
 
 #include <httplib.h>
 
@@ -131,12 +132,18 @@ struct Harness {
 
     bool submit(Form form, RecordingControlView& dialog) {
         switch (form) {
-        case Form::Registration:
-            return RegistrationForm(context).submit(dialog);
-        case Form::TopUp:
-            return TopUpForm(context).submit(dialog);
-        case Form::PasswordChange:
-            return PasswordChangeForm(context).submit(dialog);
+        case Form::Registration: {
+            NamedAccountFormView view(dialog, RegistrationForm::texts().fields);
+            return RegistrationForm(context).submit(view);
+        }
+        case Form::TopUp: {
+            NamedAccountFormView view(dialog, TopUpForm::texts().fields);
+            return TopUpForm(context).submit(view);
+        }
+        case Form::PasswordChange: {
+            NamedAccountFormView view(dialog, PasswordChangeForm::texts().fields);
+            return PasswordChangeForm(context).submit(view);
+        }
         }
         return false;
     }
@@ -469,22 +476,27 @@ TEST(AccountFormTexts, EachDialogIsLabelledInTheLanguage) {
         RecordingControlView dialog;
         const AccountFormTexts* texts = nullptr;
         if (row.form == Form::Registration) {
-            RegistrationForm(harness.context).applyTexts(dialog);
             texts = &RegistrationForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            RegistrationForm(harness.context).applyTexts(view);
         } else if (row.form == Form::TopUp) {
-            TopUpForm(harness.context).applyTexts(dialog);
             texts = &TopUpForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            TopUpForm(harness.context).applyTexts(view);
         } else {
-            PasswordChangeForm(harness.context).applyTexts(dialog);
             texts = &PasswordChangeForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            PasswordChangeForm(harness.context).applyTexts(view);
         }
         EXPECT_EQ(dialog.texts.value(QString()), QString::fromUtf8(row.caption));
-        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.first().name)), QString::fromUtf8(row.firstLabel));
-        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.last().name)), QString::fromUtf8(row.lastLabel));
+        EXPECT_EQ(dialog.texts.value(accountControl::labelOf(texts->fields.first().name)),
+                  QString::fromUtf8(row.firstLabel));
+        EXPECT_EQ(dialog.texts.value(accountControl::labelOf(texts->fields.last().name)),
+                  QString::fromUtf8(row.lastLabel));
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton1")), QString::fromUtf8(row.submit));
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton2")), QString::fromUtf8(row.cancel));
         for (const AccountField& field : texts->fields)
-            EXPECT_FALSE(dialog.texts.value(accountLabelName(field.name)).isEmpty()) << field.name.toStdString();
+            EXPECT_FALSE(dialog.texts.value(accountControl::labelOf(field.name)).isEmpty()) << field.name.toStdString();
     }
 }
 
@@ -494,7 +506,8 @@ TEST(AccountFormTexts, RegistrationHintIsInTheLanguage) {
                                          std::pair{3, "T:联系信息至少要填写一项"}}) {
         harness.languageMode = mode;
         RecordingControlView dialog;
-        RegistrationForm(harness.context).applyTexts(dialog);
+        NamedAccountFormView view(dialog, RegistrationForm::texts().fields);
+        RegistrationForm(harness.context).applyTexts(view);
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sLabel9")), QString::fromUtf8(expected)) << mode;
     }
 }

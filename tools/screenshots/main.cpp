@@ -20,6 +20,7 @@
 #include "ui/main/MainWindowShell.h"
 #include "ui/signin/AccountDialogs.h"
 #include "ui/signin/LoginWindow.h"
+#include "ui/signin/NamedAccountFormView.h"
 #include "ui/signin/NoticeBoard.h"
 #include "ui/signin/QtLoginWindowActions.h"
 #include "ui/signin/UpdatePrompt.h"
@@ -175,7 +176,8 @@ void shootLanguage(Shooter& shooter, const Language& language, const Traditional
     const LinuxMachineIdentity machine;
     AccountFormContext forms{state, config, client, localizer, machine};
     const auto shootDialog = [&](auto& dialog, const auto& form, const char* name) {
-        WidgetControlView view(&dialog);
+        WidgetControlView controls(&dialog);
+        NamedAccountFormView view(controls, form.texts().fields);
         form.applyTexts(view);
         shooter.save(&dialog, QLatin1String(name) + suffix);
         dialog.hide();
