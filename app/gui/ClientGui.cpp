@@ -51,8 +51,9 @@ public:
         : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
           shell_(mainWindow_),
-          reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
-                                                                           machine_},
+          reminder_(state_.service, scheduler_, shell_, localizer_), accountForms_{state_.service, state_.dial,
+                                                                                   config_,        client_,
+                                                                                   localizer_,     machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
@@ -109,8 +110,9 @@ private:
 };
 
 bool ClientGui::signIn() {
-    SignInSession session({state_, config_, client_, localizer_, converter_, settings_, secrets_, urls_, &mainWindow_,
-                           mainView_, reminder_, accountForms_, [this](const QString& text) {
+    SignInSession session({state_.languageMode, state_.account, state_.service, config_, client_, localizer_,
+                           converter_, settings_, secrets_, urls_, &mainWindow_, mainView_, reminder_, accountForms_,
+                           [this](const QString& text) {
                                loadCatalog(state_, text);
                            }});
     return session.exec();

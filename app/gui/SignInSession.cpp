@@ -11,12 +11,12 @@
 namespace qovane {
 
 SignInSession::SignInSession(SignInContext context)
-    : context_(context), window_(context.state.languageMode, context.converter), view_(&window_),
+    : context_(context), window_(context.languageMode, context.converter), view_(&window_),
       loginView_(view_, context.urls, context.localizer),
       signedInView_(context.mainView, context.urls, context.localizer),
-      actions_(&window_, context.mainWindow, context.state.languageMode, context.converter),
-      flow_({context.state, context.config, context.client, context.localizer, context.settings, context.secrets,
-             loginView_, signedInView_, actions_, context.reminder, context.loadLineList}) {
+      actions_(&window_, context.mainWindow, context.languageMode, context.converter),
+      flow_({context.account, context.service, context.config, context.client, context.localizer, context.settings,
+             context.secrets, loginView_, signedInView_, actions_, context.reminder, context.loadLineList}) {
     const AppConfig& config = context_.config;
     window_.setBannerUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/top.htm"));
     window_.setNoticeBoardUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/right.htm"));
@@ -29,7 +29,7 @@ SignInSession::~SignInSession() = default;
 
 bool SignInSession::exec() {
     window_.exec();
-    return context_.state.account.signedIn;
+    return context_.account.signedIn;
 }
 
 void SignInSession::restorePreferences() {
@@ -58,7 +58,7 @@ void SignInSession::connectWindow() {
 }
 
 void SignInSession::switchTo(int index) {
-    switchLanguage(index, context_.state.languageMode, [this](int mode) { actions_.relabel(mode); });
+    switchLanguage(index, context_.languageMode, [this](int mode) { actions_.relabel(mode); });
 }
 
 void SignInSession::openExternal(const QString& address) {

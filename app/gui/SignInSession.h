@@ -13,10 +13,15 @@ namespace qovane {
 class TraditionalConverter;
 class UrlOpener;
 struct AccountFormContext;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 // What the sign-in window and its sign-in need; all must outlive the session.
 struct SignInContext {
-    SessionState& state;
+    // The interface language, which the language list switches.
+    int& languageMode;
+    SignedInAccount& account;
+    ServiceAnnouncement& service;
     const AppConfig& config;
     const ServiceClient& client;
     const Localizer& localizer;

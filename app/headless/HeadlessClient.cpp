@@ -81,7 +81,7 @@ public:
         : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
           client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
-          reminder_(state_, scheduler_, mainWindow_, localizer_),
+          reminder_(state_.service, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
@@ -175,8 +175,8 @@ LoginOutcome HeadlessClient::signIn() {
         loginView.selectLanguage(languageIndexOf(options_.language));
         switchTo(languageIndexOf(options_.language));
     }
-    LoginFlow login({state_, config_, client_, localizer_, settings_, secrets_, loginView, signedInView, actions_,
-                     reminder_, [this](const QString& text) {
+    LoginFlow login({state_.account, state_.service, config_, client_, localizer_, settings_, secrets_, loginView,
+                     signedInView, actions_, reminder_, [this](const QString& text) {
                          loadCatalog(state_, text);
                      }});
     return login.signIn();

@@ -50,9 +50,9 @@ LoginOutcome LoginFlow::runSignIn() {
     const QString userName = trimBlanks(request.userName);
     const QString password = trimBlanks(request.password);
     const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
-    context_.state.account.userDigest = digests.userDigest;
-    context_.state.account.passwordDigest = digests.passwordDigest;
-    context_.state.account.viewToken = digests.viewToken;
+    context_.account.userDigest = digests.userDigest;
+    context_.account.passwordDigest = digests.passwordDigest;
+    context_.account.viewToken = digests.viewToken;
 
     context_.loginWindow.showProgress(
         context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
@@ -92,46 +92,44 @@ bool LoginFlow::checkFields(const SignInRequest& request) {
 // swap.
 bool LoginFlow::runNetworkCheck() {
     const AppConfig& config = context_.config;
-    SessionState& state = context_.state;
-    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), state.languageMode);
+    const int language = context_.localizer.languageMode();
+    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
     if (!answer.isEmpty()) {
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-        state.service.mainHost = record.otherHost;
-        state.service.fallbackHost = config.system.hostPort();
+        context_.service.mainHost = record.otherHost;
+        context_.service.fallbackHost = config.system.hostPort();
         takeNetworkCheck(record);
         return true;
     }
-    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), state.languageMode);
+    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
     if (answer.isEmpty()) {
         context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
         context_.loginWindow.hideStatus();
         return false;
     }
     const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-    state.service.mainHost = config.system.hostPort();
-    state.service.fallbackHost = record.otherHost;
+    context_.service.mainHost = config.system.hostPort();
+    context_.service.fallbackHost = record.otherHost;
     takeNetworkCheck(record);
     return true;
 }
 
 void LoginFlow::takeNetworkCheck(const NetworkCheckRecord& record) {
-    SessionState& state = context_.state;
-    state.service.publicIp = record.publicIp;
-    state.service.bypassHostIp = record.bypassHostIp;
-    state.service.latestVersion = record.latestVersion;
-    state.service.updateMode = record.updateMode;
-    state.service.statusReportIntervalMs = record.statusReportInterval;
-    state.service.downloadUrl = record.downloadUrl;
+    context_.service.publicIp = record.publicIp;
+    context_.service.bypassHostIp = record.bypassHostIp;
+    context_.service.latestVersion = record.latestVersion;
+    context_.service.updateMode = record.updateMode;
+    context_.service.statusReportIntervalMs = record.statusReportInterval;
+    context_.service.downloadUrl = record.downloadUrl;
 }
 
 bool LoginFlow::updateEndsSignIn() {
-    SessionState& state = context_.state;
-    if (state.service.latestVersion != updateTriggerVersion)
+    if (context_.service.latestVersion != updateTriggerVersion)
         return false;
     context_.reminder.start();
-    if (state.service.updateMode == QLatin1String("3")) {
+    if (context_.service.updateMode == QLatin1String("3")) {
         context_.actions.closeSignIn(false);
-        context_.mainWindow.openWebPage(state.service.downloadUrl);
+        context_.mainWindow.openWebPage(context_.service.downloadUrl);
         return true;
     }
     context_.loginWindow.showStatus(
@@ -140,10 +138,10 @@ bool LoginFlow::updateEndsSignIn() {
                                                "be available, we strongly recommend that you download the "
                                                "latest version")));
     if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
-        context_.loginWindow.openWebPage(state.service.downloadUrl);
-        state.service.updateChoice = QStringLiteral("2");
+        context_.loginWindow.openWebPage(context_.service.downloadUrl);
+        context_.service.updateChoice = QStringLiteral("2");
     }
-    if (state.service.updateChoice != QLatin1String("2"))
+    if (context_.service.updateChoice != QLatin1String("2"))
         return false;
     context_.actions.closeSignIn(false);
     return true;
@@ -151,15 +149,16 @@ bool LoginFlow::updateEndsSignIn() {
 
 // One retry on the fallback endpoint; once that one answers it serves the rest of the session.
 QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
-    SessionState& state = context_.state;
-    const QString answer = context_.client.post(ServiceRequest::AccountCheck, state.service.mainHost,
-                                                state.languageMode, {userName, password});
+    ServiceAnnouncement& service = context_.service;
+    const int language = context_.localizer.languageMode();
+    const QString answer =
+        context_.client.post(ServiceRequest::AccountCheck, service.mainHost, language, {userName, password});
     if (!answer.isEmpty())
         return answer;
-    const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.service.fallbackHost,
-                                               state.languageMode, {userName, password});
+    const QString retry =
+        context_.client.post(ServiceRequest::AccountCheck, service.fallbackHost, language, {userName, password});
     if (!retry.isEmpty())
-        state.service.mainHost = state.service.fallbackHost;
+        service.mainHost = service.fallbackHost;
     return retry;
 }
 
@@ -192,25 +191,26 @@ void LoginFlow::refuse(const QString& simplified, const QString& english) {
 }
 
 void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
-    SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
-    state.account.signedIn = true;
-    state.service.changePasswordUrl = accountScript(state.service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
-    state.service.registerUrl = accountScript(state.service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
-    state.service.topUpUrl = accountScript(state.service.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
-    state.account.userName = userName;
-    state.account.password = password;
-    state.account.infoText = answer;
+    SignedInAccount& account = context_.account;
+    ServiceAnnouncement& service = context_.service;
+    account.signedIn = true;
+    service.changePasswordUrl = accountScript(service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
+    service.registerUrl = accountScript(service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
+    service.topUpUrl = accountScript(service.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
+    account.userName = userName;
+    account.password = password;
+    account.infoText = answer;
 
     context_.mainWindow.showAccount(localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
                                         userName + QLatin1String("  ") + answer,
                                     localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")),
                                     localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) +
-                                        state.service.publicIp);
+                                        service.publicIp);
 
     saveSignInPreferences();
-    context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.service.mainHost, state.languageMode,
-                                              {state.account.viewToken, state.account.userName}));
+    context_.loadLineList(context_.client.get(ServiceRequest::LineList, service.mainHost, localizer.languageMode(),
+                                              {account.viewToken, account.userName}));
     context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);
 }

@@ -17,11 +17,13 @@ class SettingsStore;
 class VersionReminder;
 struct AppConfig;
 struct NetworkCheckRecord;
-struct SessionState;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 // Everything the sign-in needs; all must outlive the flow.
 struct LoginContext {
-    SessionState& state;
+    SignedInAccount& account;
+    ServiceAnnouncement& service;
     const AppConfig& config;
     const ServiceClient& client;
     const Localizer& localizer;

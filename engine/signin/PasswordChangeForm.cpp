@@ -57,9 +57,8 @@ bool PasswordChangeForm::submit(AccountFormView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer =
-        sendAccountForm(dialog, context_, ServiceRequest::PasswordChange, context_.session.service.changePasswordUrl,
-                        trimmedValues(input, texts().fields));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::PasswordChange,
+                                           context_.service.changePasswordUrl, trimmedValues(input, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

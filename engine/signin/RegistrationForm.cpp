@@ -58,7 +58,7 @@ void RegistrationForm::applyTexts(AccountFormView& dialog) const {
 }
 
 std::optional<Refusal> RegistrationForm::check(const AccountFormInput& input) const {
-    if (context_.session.dial.connected)
+    if (context_.dial.connected)
         return Refusal{{u"请您断开连接后进行操作", u"Please disconnect before you operate"}, QString()};
     if (auto refusal = checkUserName(input))
         return refusal;
@@ -88,8 +88,8 @@ bool RegistrationForm::submit(AccountFormView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration,
-                                           context_.session.service.registerUrl, postedValues(input));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration, context_.service.registerUrl,
+                                           postedValues(input));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

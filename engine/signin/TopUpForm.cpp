@@ -68,7 +68,7 @@ bool TopUpForm::submit(AccountFormView& dialog) const {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.session.service.topUpUrl,
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.service.topUpUrl,
                                            trimmedValues(input, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }

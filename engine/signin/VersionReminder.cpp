@@ -7,15 +7,15 @@
 
 namespace qovane {
 
-VersionReminder::VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell,
+VersionReminder::VersionReminder(ServiceAnnouncement& service, Scheduler& scheduler, ShellView& shell,
                                  const Localizer& localizer)
-    : state_(state), shell_(shell), localizer_(localizer),
+    : service_(service), shell_(shell), localizer_(localizer),
       reminderTimer_(scheduler.createTimer(15000, [this] { remind(); })) {}
 
 VersionReminder::~VersionReminder() = default;
 
 void VersionReminder::start() {
-    state_.service.versionCheckCount = 0;
+    service_.versionCheckCount = 0;
     reminderTimer_->start();
 }
 
@@ -24,17 +24,17 @@ bool VersionReminder::isRunning() const {
 }
 
 void VersionReminder::remind() {
-    if (state_.service.versionCheckCount > 1) {
+    if (service_.versionCheckCount > 1) {
         reminderTimer_->stop();
         return;
     }
-    if (state_.service.latestVersion == updateTriggerVersion) {
+    if (service_.latestVersion == updateTriggerVersion) {
         const QString english = QStringLiteral("There have been updated version, the old version may not be available, "
                                                "we strongly recommend that you download the latest version");
         shell_.showBalloon(localizer_.text(QStringLiteral("更新提示"), QStringLiteral("Update Info")),
                            localizer_.text(QStringLiteral("已经有更新版本，强烈建议您下载最新版本"), english), 10000);
     }
-    ++state_.service.versionCheckCount;
+    ++service_.versionCheckCount;
 }
 
 } // namespace qovane

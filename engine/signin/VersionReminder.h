@@ -10,7 +10,7 @@ class Localizer;
 class Scheduler;
 class ShellView;
 class Timer;
-struct SessionState;
+struct ServiceAnnouncement;
 
 // The only announced version the client reacts to; any other text, a higher one included,
 // means nothing to this client.
@@ -19,7 +19,7 @@ inline const QString updateTriggerVersion = QStringLiteral("6.11.3.2");
 // After the user has been told of a new version, reminds them twice in the tray, 15 s apart.
 class VersionReminder {
 public:
-    VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell, const Localizer& localizer);
+    VersionReminder(ServiceAnnouncement& service, Scheduler& scheduler, ShellView& shell, const Localizer& localizer);
     ~VersionReminder();
 
     // Starts the reminders from the first.
@@ -29,7 +29,7 @@ public:
 private:
     void remind();
 
-    SessionState& state_;
+    ServiceAnnouncement& service_;
     ShellView& shell_;
     const Localizer& localizer_;
     std::unique_ptr<Timer> reminderTimer_;

@@ -126,7 +126,7 @@ struct Harness {
     AppConfig config;
     ServiceClient client{"GBK"};
     FixedIdentity machine;
-    AccountFormContext context{session, config, client, localizer, machine};
+    AccountFormContext context{session.service, session.dial, config, client, localizer, machine};
 
     Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
 

@@ -75,8 +75,8 @@ public:
     LoginOutcome run(const QString& user, const QString& password) {
         loginWindow.setText(QStringLiteral("edt_user"), user);
         loginWindow.setText(QStringLiteral("edt_pass"), password);
-        LoginFlow flow({state, config, client, localizer, settings, secrets, loginView, signedInView, actions, reminder,
-                        [this](const QString& text) {
+        LoginFlow flow({state.account, state.service, config, client, localizer, settings, secrets, loginView,
+                        signedInView, actions, reminder, [this](const QString& text) {
                             lineList = text;
                         }});
         return flow.signIn();
@@ -97,7 +97,7 @@ public:
     RecordingActions actions;
     VirtualScheduler scheduler;
     Balloons balloons;
-    VersionReminder reminder{state, scheduler, balloons, localizer};
+    VersionReminder reminder{state.service, scheduler, balloons, localizer};
     QString lineList;
 };
 

@@ -174,7 +174,7 @@ void shootLanguage(Shooter& shooter, const Language& language, const Traditional
     const AppConfig config;
     const ServiceClient client(config.charset);
     const LinuxMachineIdentity machine;
-    AccountFormContext forms{state, config, client, localizer, machine};
+    AccountFormContext forms{state.service, state.dial, config, client, localizer, machine};
     const auto shootDialog = [&](auto& dialog, const auto& form, const char* name) {
         WidgetControlView controls(&dialog);
         NamedAccountFormView view(controls, form.texts().fields);
