@@ -77,6 +77,26 @@ TEST_F(LoginPreferencesTest, RememberedAccountRoundTripsWithTheProtectedPassword
     EXPECT_EQ(switchedTo, QList<int>{1});
 }
 
+// The window's boxes reach the settings each under its own value name.
+TEST_F(LoginPreferencesTest, EachBoxOfTheWindowIsSavedUnderItsOwnName) {
+    struct Case {
+        bool remember;
+        bool redial;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        RecordingControlView window;
+        window.setText(QStringLiteral("edt_user"), QStringLiteral("demo"));
+        window.setText(QStringLiteral("edt_pass"), QStringLiteral("demo123"));
+        window.setChecked(QStringLiteral("chkpass"), c.remember);
+        window.setChecked(QStringLiteral("chkstatus"), c.redial);
+        window.setCurrentIndex(QStringLiteral("lang"), 2);
+        saveLoginPreferences(NamedLoginView(window, urls, localizer).request(), settings, secrets);
+        EXPECT_EQ(stored(kSavePassword)->number, c.remember ? 1u : 0u);
+        EXPECT_EQ(stored(kSaveAutoDial)->number, c.redial ? 1u : 0u);
+        EXPECT_EQ(stored(kSaveLanguage)->text, QStringLiteral("2"));
+    }
+}
+
 TEST_F(LoginPreferencesTest, NotRememberingLeavesNameAndPasswordAloneButDoesNotLoadThem) {
     signInWith(QStringLiteral("demo"), QStringLiteral("demo123"), true);
     signInWith(QStringLiteral("other"), QStringLiteral("other123"), false);
