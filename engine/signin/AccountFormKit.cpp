@@ -4,7 +4,6 @@
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
 #include "engine/common/ServiceClient.h"
-#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 
 namespace qovane {

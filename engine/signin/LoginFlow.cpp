@@ -4,7 +4,7 @@
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
 #include "engine/common/ServiceClient.h"
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
@@ -139,9 +139,9 @@ bool LoginFlow::updateEndsSignIn() {
                                                "latest version")));
     if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
         context_.loginWindow.openWebPage(context_.service.downloadUrl);
-        context_.service.updateChoice = QStringLiteral("2");
+        context_.service.downloadChosen = true;
     }
-    if (context_.service.updateChoice != QLatin1String("2"))
+    if (!context_.service.downloadChosen)
         return false;
     context_.actions.closeSignIn(false);
     return true;

@@ -1,6 +1,6 @@
 #include "engine/signin/TopUpForm.h"
 
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 #include "engine/signin/AccountFormContext.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "core/i18n/Localizer.h"
 #include "core/ports/Scheduler.h"
 #include "core/view/ShellView.h"
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 
 namespace qovane {
 
@@ -15,7 +15,7 @@ VersionReminder::VersionReminder(ServiceAnnouncement& service, Scheduler& schedu
 VersionReminder::~VersionReminder() = default;
 
 void VersionReminder::start() {
-    service_.versionCheckCount = 0;
+    service_.reminderTicks = 0;
     reminderTimer_->start();
 }
 
@@ -24,7 +24,7 @@ bool VersionReminder::isRunning() const {
 }
 
 void VersionReminder::remind() {
-    if (service_.versionCheckCount > 1) {
+    if (service_.reminderTicks > 1) {
         reminderTimer_->stop();
         return;
     }
@@ -34,7 +34,7 @@ void VersionReminder::remind() {
         shell_.showBalloon(localizer_.text(QStringLiteral("更新提示"), QStringLiteral("Update Info")),
                            localizer_.text(QStringLiteral("已经有更新版本，强烈建议您下载最新版本"), english), 10000);
     }
-    ++service_.versionCheckCount;
+    ++service_.reminderTicks;
 }
 
 } // namespace qovane

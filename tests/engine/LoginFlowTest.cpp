@@ -274,7 +274,7 @@ TEST_F(OwnServiceTest, OptionalUpdateDownloadEndsTheSignIn) {
     EXPECT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::EndedByUpdate);
     EXPECT_EQ(signIn.actions.prompts, 1);
     EXPECT_EQ(signIn.actions.closed, 0);
-    EXPECT_EQ(signIn.state.service.updateChoice, QStringLiteral("2"));
+    EXPECT_TRUE(signIn.state.service.downloadChosen);
     EXPECT_EQ(signIn.urls.opened.size(), 1);
 }
 
