@@ -52,9 +52,8 @@ public:
     explicit ClientGui(const AppConfig& config)
         : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
-          lineChoice_(mainView_), shell_(mainWindow_),
-          reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
-                                                                           machine_},
+          lineChoice_(mainView_), shell_(mainWindow_), reminder_(state_.service, scheduler_, shell_, localizer_),
+          accountForms_{state_.service, state_.dial, config_, client_, localizer_, machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
@@ -113,8 +112,9 @@ private:
 };
 
 bool ClientGui::signIn() {
-    SignInSession session({state_, config_, client_, localizer_, converter_, settings_, secrets_, urls_, &mainWindow_,
-                           mainView_, reminder_, accountForms_, [this](const QString& text) {
+    SignInSession session({state_.languageMode, state_.account, state_.service, config_, client_, localizer_,
+                           converter_, settings_, secrets_, urls_, &mainWindow_, mainView_, reminder_, accountForms_,
+                           [this](const QString& text) {
                                loadCatalog(state_, text);
                            }});
     return session.exec();

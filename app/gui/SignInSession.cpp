@@ -4,7 +4,6 @@
 #include "core/i18n/LanguageSwitch.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/SecretProtector.h"
-#include "core/view/WebAddress.h"
 #include "engine/common/SessionState.h"
 #include "engine/signin/LoginPreferences.h"
 #include "ui/signin/AccountDialogs.h"
@@ -12,10 +11,12 @@
 namespace qovane {
 
 SignInSession::SignInSession(SignInContext context)
-    : context_(context), window_(context.state.languageMode, context.converter), view_(&window_),
-      actions_(&window_, context.mainWindow, context.state.languageMode, context.converter),
-      flow_({context.state, context.config, context.client, context.localizer, context.settings, context.secrets,
-             context.urls, view_, context.mainView, actions_, context.reminder, context.loadLineList}) {
+    : context_(context), window_(context.languageMode, context.converter), view_(&window_),
+      loginView_(view_, context.urls, context.localizer),
+      signedInView_(context.mainView, context.urls, context.localizer),
+      actions_(&window_, context.mainWindow, context.languageMode, context.converter),
+      flow_({context.account, context.service, context.config, context.client, context.localizer, context.settings,
+             context.secrets, loginView_, signedInView_, actions_, context.reminder, context.loadLineList}) {
     const AppConfig& config = context_.config;
     window_.setBannerUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/top.htm"));
     window_.setNoticeBoardUrl(config.page.baseUrl() + QLatin1String("/qvclient61032/right.htm"));
@@ -28,24 +29,24 @@ SignInSession::~SignInSession() = default;
 
 bool SignInSession::exec() {
     window_.exec();
-    return context_.state.account.signedIn;
+    return context_.account.signedIn;
 }
 
 void SignInSession::restorePreferences() {
-    restoreLoginPreferences(view_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
+    restoreLoginPreferences(loginView_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
     if (!context_.secrets.isAvailable())
-        view_.setText(QStringLiteral("Label3"),
-                      context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
-                                              QStringLiteral("No keyring is available: the password will not be "
-                                                             "remembered")));
+        loginView_.showStatus(
+            context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
+                                    QStringLiteral("No keyring is available: the password will not be "
+                                                   "remembered")));
 }
 
 void SignInSession::connectWindow() {
     QObject::connect(&window_, &LoginWindow::loginRequested, &window_, [this] { flow_.signIn(); });
     QObject::connect(&window_, &LoginWindow::languageChosen, &window_, [this](int index) { switchTo(index); });
     QObject::connect(&window_, &LoginWindow::languageDoubleClicked, &window_, [this] {
-        const int index = indexAfterDoubleClick(view_.currentIndex(QStringLiteral("lang")));
-        view_.setCurrentIndex(QStringLiteral("lang"), index);
+        const int index = indexAfterDoubleClick(loginView_.languageIndex());
+        loginView_.selectLanguage(index);
         switchTo(index);
     });
     QObject::connect(&window_, &LoginWindow::registrationRequested, &window_,
@@ -57,11 +58,11 @@ void SignInSession::connectWindow() {
 }
 
 void SignInSession::switchTo(int index) {
-    switchLanguage(index, context_.state.languageMode, [this](int mode) { actions_.relabel(mode); });
+    switchLanguage(index, context_.languageMode, [this](int mode) { actions_.relabel(mode); });
 }
 
 void SignInSession::openExternal(const QString& address) {
-    openWebAddress(context_.urls, address, view_, context_.localizer);
+    loginView_.openWebPage(address);
 }
 
 } // namespace qovane

@@ -3,6 +3,7 @@
 #include "engine/signin/LoginFlow.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/signin/LoginWindow.h"
+#include "ui/signin/NamedLoginView.h"
 #include "ui/signin/QtLoginWindowActions.h"
 
 class QWidget;
@@ -10,11 +11,17 @@ class QWidget;
 namespace qovane {
 
 class TraditionalConverter;
+class UrlOpener;
 struct AccountFormContext;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 // What the sign-in window and its sign-in need; all must outlive the session.
 struct SignInContext {
-    SessionState& state;
+    // The interface language, which the language list switches.
+    int& languageMode;
+    SignedInAccount& account;
+    ServiceAnnouncement& service;
     const AppConfig& config;
     const ServiceClient& client;
     const Localizer& localizer;
@@ -51,6 +58,8 @@ private:
     SignInContext context_;
     LoginWindow window_;
     WidgetControlView view_;
+    NamedLoginView loginView_;
+    NamedSignedInView signedInView_;
     QtLoginWindowActions actions_;
     LoginFlow flow_;
 };

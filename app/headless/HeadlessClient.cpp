@@ -27,6 +27,7 @@
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
 #include "ui/lines/NamedLineChoiceView.h"
+#include "ui/signin/NamedLoginView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -81,7 +82,7 @@ public:
         : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
           client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
-          reminder_(state_, scheduler_, mainWindow_, localizer_), lineChoice_(mainWindow_),
+          reminder_(state_.service, scheduler_, mainWindow_, localizer_), lineChoice_(mainWindow_),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
@@ -165,17 +166,19 @@ LoginOutcome HeadlessClient::signIn() {
     const auto switchTo = [this](int index) {
         switchLanguage(index, state_.languageMode, [](int) {});
     };
-    loginWindow_.setCurrentIndex(QStringLiteral("lang"), 0); // as the sign-in window's list starts
-    restoreLoginPreferences(loginWindow_, settings_, secrets_, switchTo);
-    loginWindow_.setText(QStringLiteral("edt_user"), options_.userName);
+    NamedLoginView loginView(loginWindow_, urls_, localizer_);
+    NamedSignedInView signedInView(mainWindow_, urls_, localizer_);
+    loginView.selectLanguage(0); // as the sign-in window's list starts
+    restoreLoginPreferences(loginView, settings_, secrets_, switchTo);
+    loginView.fillUserName(options_.userName);
     if (options_.password)
-        loginWindow_.setText(QStringLiteral("edt_pass"), *options_.password);
+        loginView.fillPassword(*options_.password);
     if (!options_.language.isEmpty()) {
-        loginWindow_.setCurrentIndex(QStringLiteral("lang"), languageIndexOf(options_.language));
+        loginView.selectLanguage(languageIndexOf(options_.language));
         switchTo(languageIndexOf(options_.language));
     }
-    LoginFlow login({state_, config_, client_, localizer_, settings_, secrets_, urls_, loginWindow_, mainWindow_,
-                     actions_, reminder_, [this](const QString& text) {
+    LoginFlow login({state_.account, state_.service, config_, client_, localizer_, settings_, secrets_, loginView,
+                     signedInView, actions_, reminder_, [this](const QString& text) {
                          loadCatalog(state_, text);
                      }});
     return login.signIn();

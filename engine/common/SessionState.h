@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/SignedInAccount.h"
+
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
@@ -28,36 +30,6 @@ inline bool isOn(const QString& mirror) {
 // remembered row that was removed is simply not found again. 0 refers to no row.
 using LineNodeRef = quint64;
 inline constexpr LineNodeRef noLineNode = 0;
-
-// What signing in established about the account.
-struct SignedInAccount {
-    bool signedIn = false;
-    QString userName;
-    QString password;
-    QString infoText;
-    QString userDigest;
-    QString passwordDigest;
-    QString viewToken;
-    QString checkSeedA;
-    QString checkSeedB;
-};
-
-// Service endpoints (host:port) and what the network check announced.
-struct ServiceAnnouncement {
-    QString mainHost;
-    QString fallbackHost;
-    QString publicIp;
-    QString bypassHostIp;
-    QString latestVersion;
-    QString updateMode;
-    QString downloadUrl;
-    QString updateChoice;
-    int versionCheckCount = 0;
-    QString statusReportIntervalMs; // as the service sent it
-    QString registerUrl;
-    QString topUpUrl;
-    QString changePasswordUrl;
-};
 
 // The line list, replaced whole on every download (readers may keep the old one alive), and
 // the rows the user and the rotation are on.

@@ -3,9 +3,7 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
-#include "core/view/ControlView.h"
 #include "engine/common/ServiceClient.h"
-#include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 
 namespace qovane {
@@ -14,26 +12,26 @@ QString LocalText::in(const Localizer& localizer) const {
     return localizer.text(QString::fromUtf16(simplified), QString::fromUtf16(english));
 }
 
-QString accountLabelName(const QString& field) {
-    return QLatin1String("lbl") + field;
-}
-
-void applyAccountTexts(ControlView& dialog, const Localizer& localizer, const AccountFormTexts& texts) {
-    dialog.setText(QString(), texts.caption.in(localizer));
+void applyAccountTexts(AccountFormView& dialog, const Localizer& localizer, const AccountFormTexts& texts,
+                       const LocalText* hint) {
+    AccountFormCaptions captions{texts.caption.in(localizer),
+                                 {},
+                                 texts.submit.in(localizer),
+                                 texts.cancel.in(localizer),
+                                 hint ? hint->in(localizer) : QString()};
     for (const AccountField& field : texts.fields)
-        dialog.setText(accountLabelName(field.name), field.label.in(localizer));
-    dialog.setText(QStringLiteral("sButton1"), texts.submit.in(localizer));
-    dialog.setText(QStringLiteral("sButton2"), texts.cancel.in(localizer));
+        captions.fieldLabels.append(field.label.in(localizer));
+    dialog.showCaptions(captions);
 }
 
-QString trimmedField(const ControlView& dialog, const QString& field) {
-    return trimBlanks(dialog.text(field));
+QString trimmedField(const AccountFormInput& input, const QString& field) {
+    return trimBlanks(input.value(field));
 }
 
-QList<QString> trimmedValues(const ControlView& dialog, const QList<AccountField>& fields) {
+QList<QString> trimmedValues(const AccountFormInput& input, const QList<AccountField>& fields) {
     QList<QString> values;
     for (const AccountField& field : fields)
-        values.append(trimmedField(dialog, field.name));
+        values.append(trimmedField(input, field.name));
     return values;
 }
 
@@ -46,9 +44,9 @@ bool isAllowedUserName(const QString& name) {
     return true;
 }
 
-std::optional<Refusal> checkUserName(const ControlView& dialog) {
+std::optional<Refusal> checkUserName(const AccountFormInput& input) {
     const QString userId = QStringLiteral("UserID");
-    const QString name = trimmedField(dialog, userId);
+    const QString name = trimmedField(input, userId);
     if (name.isEmpty())
         return Refusal{{u"用户名不能为空", u"The user name cannot be empty"}, userId};
     if (!isAllowedUserName(name))
@@ -58,28 +56,28 @@ std::optional<Refusal> checkUserName(const ControlView& dialog) {
     return std::nullopt;
 }
 
-void showRefusal(ControlView& dialog, const Localizer& localizer, const Refusal& refusal) {
-    dialog.showMessage(MessageKind::Warning, refusal.message.in(localizer));
+void showRefusal(AccountFormView& dialog, const Localizer& localizer, const Refusal& refusal) {
+    dialog.showWarning(refusal.message.in(localizer));
     if (!refusal.focus.isEmpty())
-        dialog.setFocus(refusal.focus);
+        dialog.focus(refusal.focus);
 }
 
-QString sendAccountForm(ControlView& dialog, const AccountFormContext& context, ServiceRequest request,
+QString sendAccountForm(AccountFormView& dialog, const AccountFormContext& context, ServiceRequest request,
                         const QString& sessionUrl, const QList<QString>& values) {
     const QString answer = sessionUrl.isEmpty() ? context.client.post(request, context.config.account.baseUrl(),
                                                                       context.localizer.languageMode(), values)
                                                 : context.client.postToUrl(request, sessionUrl, values);
-    dialog.processPendingEvents();
+    dialog.repaint();
     return answer;
 }
 
-bool reportAnswer(ControlView& dialog, const Localizer& localizer, const QString& answer,
+bool reportAnswer(AccountFormView& dialog, const Localizer& localizer, const QString& answer,
                   std::span<const AnswerRow> rows, LocalText otherwise) {
     LocalText message = otherwise;
     for (const AnswerRow& row : rows)
         if (answer == QLatin1String(row.answer))
             message = row.message;
-    dialog.showMessage(MessageKind::Warning, message.in(localizer));
+    dialog.showWarning(message.in(localizer));
     return answer == QLatin1String("ok");
 }
 

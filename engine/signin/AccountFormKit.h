@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/signin/AccountFormView.h"
 #include "protocol/ServiceRequests.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 
 namespace qovane {
 
-class ControlView;
 class Localizer;
 struct AccountFormContext;
 
@@ -31,17 +31,14 @@ inline constexpr LocalText wrongAccount{u"用户名或密码不对，请核对�
 inline constexpr LocalText cancel{u"取消", u"Cancel"};
 } // namespace accountText
 
-// An edit of an account dialog; its object name is also the posted field name.
+// A field of an account form, named as it is posted.
 struct AccountField {
     QString name;
     LocalText label;
     bool masked = false;
 };
 
-// The label in front of a field; the dialogs and the texts they get share this name.
-QString accountLabelName(const QString& field);
-
-// Caption (control ""), one label per field, and the two buttons "sButton1" and "sButton2".
+// Caption, one label per field, and the submit and cancel buttons.
 struct AccountFormTexts {
     LocalText caption;
     QList<AccountField> fields;
@@ -49,7 +46,9 @@ struct AccountFormTexts {
     LocalText cancel;
 };
 
-void applyAccountTexts(ControlView& dialog, const Localizer& localizer, const AccountFormTexts& texts);
+// Shows the texts in the current language, with the hint (if any) under the fields.
+void applyAccountTexts(AccountFormView& dialog, const Localizer& localizer, const AccountFormTexts& texts,
+                       const LocalText* hint = nullptr);
 
 // Why a submit stops before sending: the message and the field that gets the focus (empty: none).
 struct Refusal {
@@ -57,22 +56,22 @@ struct Refusal {
     QString focus;
 };
 
-QString trimmedField(const ControlView& dialog, const QString& field);
+QString trimmedField(const AccountFormInput& input, const QString& field);
 
 // The fields' trimmed values in the order given, which is the order they are posted in.
-QList<QString> trimmedValues(const ControlView& dialog, const QList<AccountField>& fields);
+QList<QString> trimmedValues(const AccountFormInput& input, const QList<AccountField>& fields);
 
 // User names are ASCII letters and digits only, so they can travel in URLs unencoded.
 bool isAllowedUserName(const QString& name);
 
 // The user-name checks every account dialog starts with.
-std::optional<Refusal> checkUserName(const ControlView& dialog);
+std::optional<Refusal> checkUserName(const AccountFormInput& input);
 
-void showRefusal(ControlView& dialog, const Localizer& localizer, const Refusal& refusal);
+void showRefusal(AccountFormView& dialog, const Localizer& localizer, const Refusal& refusal);
 
 // Posts to the address built at sign-in, or to the account endpoint while that is still empty
 // (dialogs opened from the sign-in window). Lets the dialog repaint once afterwards.
-QString sendAccountForm(ControlView& dialog, const AccountFormContext& context, ServiceRequest request,
+QString sendAccountForm(AccountFormView& dialog, const AccountFormContext& context, ServiceRequest request,
                         const QString& sessionUrl, const QList<QString>& values);
 
 struct AnswerRow {
@@ -82,7 +81,7 @@ struct AnswerRow {
 
 // Shows the message of the row whose answer equals the whole answer text, else `otherwise`;
 // true only for "ok", the one answer after which the dialog closes.
-bool reportAnswer(ControlView& dialog, const Localizer& localizer, const QString& answer,
+bool reportAnswer(AccountFormView& dialog, const Localizer& localizer, const QString& answer,
                   std::span<const AnswerRow> rows, LocalText otherwise);
 
 } // namespace qovane

@@ -3,10 +3,8 @@
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/text/TextTools.h"
-#include "core/view/ControlView.h"
-#include "core/view/WebAddress.h"
 #include "engine/common/ServiceClient.h"
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
@@ -16,19 +14,9 @@
 namespace qovane {
 namespace {
 
-const QString userField = QStringLiteral("edt_user");
-const QString passwordField = QStringLiteral("edt_pass");
-const QString statusLine = QStringLiteral("Label3");
-
 const QString poorNetworkSimplified = QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试");
 const QString poorNetworkEnglish =
     QStringLiteral("network quality is poor, please try connecting again or try again later");
-
-// The controls that stay locked while the service is asked, so a second click cannot start a
-// second sign-in inside the first one's wait.
-const QStringList lockedWhileBusy = {
-    QStringLiteral("edt_user"),  QStringLiteral("edt_pass"), QStringLiteral("lang"),    QStringLiteral("chkpass"),
-    QStringLiteral("btn_login"), QStringLiteral("sButton1"), QStringLiteral("sButton2")};
 
 QString accountScript(const QString& mainHost, const QString& script) {
     return QLatin1String("http://") + mainHost + QLatin1String("/sysadmin/useradmin/") + script;
@@ -42,35 +30,33 @@ LoginOutcome LoginFlow::signIn() {
     if (running_)
         return LoginOutcome::Busy;
     running_ = true;
-    focusAfterwards_.clear();
-    setLocked(true);
+    focusAfterwards_.reset();
+    context_.loginWindow.lockWhileBusy(true);
     const LoginOutcome outcome = runSignIn();
     if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate) {
-        setLocked(false);
+        context_.loginWindow.lockWhileBusy(false);
         // A locked field cannot take the focus, so it is given once the window is usable again.
-        if (!focusAfterwards_.isEmpty())
-            context_.loginWindow.setFocus(focusAfterwards_);
+        if (focusAfterwards_)
+            context_.loginWindow.focus(*focusAfterwards_);
     }
     running_ = false;
     return outcome;
 }
 
 LoginOutcome LoginFlow::runSignIn() {
-    if (!checkFields())
+    const SignInRequest request = context_.loginWindow.request();
+    if (!checkFields(request))
         return LoginOutcome::MissingInput;
-    ControlView& window = context_.loginWindow;
-    const QString userName = trimBlanks(window.text(userField));
-    const QString password = trimBlanks(window.text(passwordField));
+    const QString userName = trimBlanks(request.userName);
+    const QString password = trimBlanks(request.password);
     const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
-    context_.state.account.userDigest = digests.userDigest;
-    context_.state.account.passwordDigest = digests.passwordDigest;
-    context_.state.account.viewToken = digests.viewToken;
+    context_.account.userDigest = digests.userDigest;
+    context_.account.passwordDigest = digests.passwordDigest;
+    context_.account.viewToken = digests.viewToken;
 
-    window.setTextColor(statusLine, TextColor::Red);
-    window.setText(statusLine, context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
-                                                       QStringLiteral("Connecting to server, please wait......")));
-    window.setVisible(statusLine, true);
-    window.processPendingEvents();
+    context_.loginWindow.showProgress(
+        context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
+                                QStringLiteral("Connecting to server, please wait......")));
 
     if (!runNetworkCheck())
         return LoginOutcome::NoAnswer;
@@ -84,19 +70,18 @@ LoginOutcome LoginFlow::runSignIn() {
     return LoginOutcome::SignedIn;
 }
 
-bool LoginFlow::checkFields() {
-    ControlView& window = context_.loginWindow;
-    if (window.text(userField).isEmpty()) {
-        window.showMessage(
-            MessageKind::Warning,
+bool LoginFlow::checkFields(const SignInRequest& request) {
+    LoginView& window = context_.loginWindow;
+    if (request.userName.isEmpty()) {
+        window.showWarning(
             context_.localizer.text(QStringLiteral("账号不能为空"), QStringLiteral("The user name cannot be empty")));
-        focusAfterwards_ = userField;
+        focusAfterwards_ = LoginField::UserName;
         return false;
     }
-    if (window.text(passwordField).isEmpty()) {
-        window.showMessage(MessageKind::Warning, context_.localizer.text(QStringLiteral("密码必须输入"),
-                                                                         QStringLiteral("Password cannot be empty")));
-        focusAfterwards_ = passwordField;
+    if (request.password.isEmpty()) {
+        window.showWarning(
+            context_.localizer.text(QStringLiteral("密码必须输入"), QStringLiteral("Password cannot be empty")));
+        focusAfterwards_ = LoginField::Password;
         return false;
     }
     return true;
@@ -107,59 +92,56 @@ bool LoginFlow::checkFields() {
 // swap.
 bool LoginFlow::runNetworkCheck() {
     const AppConfig& config = context_.config;
-    SessionState& state = context_.state;
-    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), state.languageMode);
+    const int language = context_.localizer.languageMode();
+    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
     if (!answer.isEmpty()) {
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-        state.service.mainHost = record.otherHost;
-        state.service.fallbackHost = config.system.hostPort();
+        context_.service.mainHost = record.otherHost;
+        context_.service.fallbackHost = config.system.hostPort();
         takeNetworkCheck(record);
         return true;
     }
-    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), state.languageMode);
+    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
     if (answer.isEmpty()) {
-        context_.loginWindow.showMessage(MessageKind::Notice,
-                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.setVisible(statusLine, false);
+        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.hideStatus();
         return false;
     }
     const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-    state.service.mainHost = config.system.hostPort();
-    state.service.fallbackHost = record.otherHost;
+    context_.service.mainHost = config.system.hostPort();
+    context_.service.fallbackHost = record.otherHost;
     takeNetworkCheck(record);
     return true;
 }
 
 void LoginFlow::takeNetworkCheck(const NetworkCheckRecord& record) {
-    SessionState& state = context_.state;
-    state.service.publicIp = record.publicIp;
-    state.service.bypassHostIp = record.bypassHostIp;
-    state.service.latestVersion = record.latestVersion;
-    state.service.updateMode = record.updateMode;
-    state.service.statusReportIntervalMs = record.statusReportInterval;
-    state.service.downloadUrl = record.downloadUrl;
+    context_.service.publicIp = record.publicIp;
+    context_.service.bypassHostIp = record.bypassHostIp;
+    context_.service.latestVersion = record.latestVersion;
+    context_.service.updateMode = record.updateMode;
+    context_.service.statusReportIntervalMs = record.statusReportInterval;
+    context_.service.downloadUrl = record.downloadUrl;
 }
 
 bool LoginFlow::updateEndsSignIn() {
-    SessionState& state = context_.state;
-    if (state.service.latestVersion != updateTriggerVersion)
+    if (context_.service.latestVersion != updateTriggerVersion)
         return false;
     context_.reminder.start();
-    if (state.service.updateMode == QLatin1String("3")) {
+    if (context_.service.updateMode == QLatin1String("3")) {
         context_.actions.closeSignIn(false);
-        openWebAddress(context_.urls, state.service.downloadUrl, context_.mainWindow, context_.localizer);
+        context_.mainWindow.openWebPage(context_.service.downloadUrl);
         return true;
     }
-    context_.loginWindow.setText(
-        statusLine, context_.localizer.text(QStringLiteral("已经新版本，旧版本可能无法使用，建议您下载最新版本"),
-                                            QStringLiteral("There have been updated version, the old version may not "
-                                                           "be available, we strongly recommend that you download the "
-                                                           "latest version")));
+    context_.loginWindow.showStatus(
+        context_.localizer.text(QStringLiteral("已经新版本，旧版本可能无法使用，建议您下载最新版本"),
+                                QStringLiteral("There have been updated version, the old version may not "
+                                               "be available, we strongly recommend that you download the "
+                                               "latest version")));
     if (context_.actions.askForUpdate() == UpdatePromptAnswer::Download) {
-        openWebAddress(context_.urls, state.service.downloadUrl, context_.loginWindow, context_.localizer);
-        state.service.updateChoice = QStringLiteral("2");
+        context_.loginWindow.openWebPage(context_.service.downloadUrl);
+        context_.service.downloadChosen = true;
     }
-    if (state.service.updateChoice != QLatin1String("2"))
+    if (!context_.service.downloadChosen)
         return false;
     context_.actions.closeSignIn(false);
     return true;
@@ -167,24 +149,24 @@ bool LoginFlow::updateEndsSignIn() {
 
 // One retry on the fallback endpoint; once that one answers it serves the rest of the session.
 QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
-    SessionState& state = context_.state;
-    const QString answer = context_.client.post(ServiceRequest::AccountCheck, state.service.mainHost,
-                                                state.languageMode, {userName, password});
+    ServiceAnnouncement& service = context_.service;
+    const int language = context_.localizer.languageMode();
+    const QString answer =
+        context_.client.post(ServiceRequest::AccountCheck, service.mainHost, language, {userName, password});
     if (!answer.isEmpty())
         return answer;
-    const QString retry = context_.client.post(ServiceRequest::AccountCheck, state.service.fallbackHost,
-                                               state.languageMode, {userName, password});
+    const QString retry =
+        context_.client.post(ServiceRequest::AccountCheck, service.fallbackHost, language, {userName, password});
     if (!retry.isEmpty())
-        state.service.mainHost = state.service.fallbackHost;
+        service.mainHost = service.fallbackHost;
     return retry;
 }
 
 LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
     if (answer.isEmpty()) {
-        context_.loginWindow.showMessage(MessageKind::Notice,
-                                         context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.setVisible(statusLine, false);
-        focusAfterwards_ = userField;
+        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+        context_.loginWindow.hideStatus();
+        focusAfterwards_ = LoginField::UserName;
         return LoginOutcome::NoAnswer;
     }
     if (answer == QLatin1String("error")) {
@@ -203,49 +185,45 @@ LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
 
 void LoginFlow::refuse(const QString& simplified, const QString& english) {
     const QString text = context_.localizer.text(simplified, english);
-    context_.loginWindow.showMessage(MessageKind::Notice, text);
-    context_.loginWindow.setText(statusLine, text);
-    focusAfterwards_ = userField;
+    context_.loginWindow.showNotice(text);
+    context_.loginWindow.showStatus(text);
+    focusAfterwards_ = LoginField::UserName;
 }
 
 void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
-    SessionState& state = context_.state;
     const Localizer& localizer = context_.localizer;
-    state.account.signedIn = true;
-    state.service.changePasswordUrl = accountScript(state.service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
-    state.service.registerUrl = accountScript(state.service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
-    state.service.topUpUrl = accountScript(state.service.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
-    state.account.userName = userName;
-    state.account.password = password;
-    state.account.infoText = answer;
+    SignedInAccount& account = context_.account;
+    ServiceAnnouncement& service = context_.service;
+    account.signedIn = true;
+    service.changePasswordUrl = accountScript(service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
+    service.registerUrl = accountScript(service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
+    service.topUpUrl = accountScript(service.mainHost, QStringLiteral("reckon_new_saveqv61032.php"));
+    account.userName = userName;
+    account.password = password;
+    account.infoText = answer;
 
-    ControlView& main = context_.mainWindow;
-    main.setText(QStringLiteral("userlabel"), localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
-                                                  userName + QLatin1String("  ") + answer);
-    main.setText(QStringLiteral("statuslabel"),
-                 localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")));
-    main.setText(QStringLiteral("localiplabel"),
-                 localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) + state.service.publicIp);
+    context_.mainWindow.showAccount(localizer.text(QStringLiteral("用户名："), QStringLiteral("UserName：")) +
+                                        userName + QLatin1String("  ") + answer,
+                                    localizer.text(QStringLiteral("未连接"), QStringLiteral("Disconnected")),
+                                    localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) +
+                                        service.publicIp);
 
     saveSignInPreferences();
-    context_.loadLineList(context_.client.get(ServiceRequest::LineList, state.service.mainHost, state.languageMode,
-                                              {state.account.viewToken, state.account.userName}));
-    main.setCurrentIndex(QStringLiteral("routetype"), 0);
+    context_.loadLineList(context_.client.get(ServiceRequest::LineList, service.mainHost, localizer.languageMode(),
+                                              {account.viewToken, account.userName}));
+    context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);
 }
 
+// The choices are read again: the window stayed live through the service's answers.
 void LoginFlow::saveSignInPreferences() {
-    const PasswordMemory memory = saveLoginPreferences(context_.loginWindow, context_.settings, context_.secrets);
+    const PasswordMemory memory =
+        saveLoginPreferences(context_.loginWindow.request(), context_.settings, context_.secrets);
     if (memory == PasswordMemory::NotProtectable)
-        context_.loginWindow.setText(statusLine,
-                                     context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),
-                                                             QStringLiteral("The password cannot be stored safely on "
-                                                                            "this computer and was not remembered")));
-}
-
-void LoginFlow::setLocked(bool locked) {
-    for (const QString& control : lockedWhileBusy)
-        context_.loginWindow.setEnabled(control, !locked);
+        context_.loginWindow.showStatus(
+            context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),
+                                    QStringLiteral("The password cannot be stored safely on "
+                                                   "this computer and was not remembered")));
 }
 
 } // namespace qovane

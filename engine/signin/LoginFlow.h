@@ -1,34 +1,36 @@
 #pragma once
 
+#include "engine/signin/LoginView.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qovane {
 
-class ControlView;
 class LoginWindowActions;
 class Localizer;
 class SecretProtector;
 class ServiceClient;
 class SettingsStore;
-class UrlOpener;
 class VersionReminder;
 struct AppConfig;
 struct NetworkCheckRecord;
-struct SessionState;
+struct ServiceAnnouncement;
+struct SignedInAccount;
 
 // Everything the sign-in needs; all must outlive the flow.
 struct LoginContext {
-    SessionState& state;
+    SignedInAccount& account;
+    ServiceAnnouncement& service;
     const AppConfig& config;
     const ServiceClient& client;
     const Localizer& localizer;
     SettingsStore& settings;
     SecretProtector& secrets;
-    UrlOpener& urls;
-    ControlView& loginWindow;
-    ControlView& mainWindow;
+    LoginView& loginWindow;
+    SignedInView& mainWindow;
     LoginWindowActions& actions;
     VersionReminder& reminder;
     // Makes the downloaded line list the session's catalogue (an empty text: no lines).
@@ -55,7 +57,7 @@ public:
 
 private:
     LoginOutcome runSignIn();
-    bool checkFields();
+    bool checkFields(const SignInRequest& request);
     bool runNetworkCheck();
     void takeNetworkCheck(const NetworkCheckRecord& record);
     bool updateEndsSignIn();
@@ -63,12 +65,11 @@ private:
     LoginOutcome judgeAccountAnswer(const QString& answer);
     void completeSignIn(const QString& userName, const QString& password, const QString& answer);
     void saveSignInPreferences();
-    void setLocked(bool locked);
     void refuse(const QString& simplified, const QString& english);
 
     LoginContext context_;
     bool running_ = false;
-    QString focusAfterwards_;
+    std::optional<LoginField> focusAfterwards_;
 };
 
 } // namespace qovane

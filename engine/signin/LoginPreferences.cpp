@@ -3,7 +3,6 @@
 #include "core/ports/SecretProtector.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
-#include "core/view/ControlView.h"
 
 namespace qovane {
 namespace {
@@ -24,7 +23,7 @@ QString readRememberedPassword(SettingsAccessor& accessor, SecretProtector& secr
 
 } // namespace
 
-void restoreLoginPreferences(ControlView& window, SettingsStore& settings, SecretProtector& secrets,
+void restoreLoginPreferences(LoginView& window, SettingsStore& settings, SecretProtector& secrets,
                              const std::function<void(int)>& switchLanguage) {
     try {
         // Reading creates nothing: a sign-in that is cancelled leaves no trace in the settings.
@@ -32,45 +31,45 @@ void restoreLoginPreferences(ControlView& window, SettingsStore& settings, Secre
         openUserSettingsKey(accessor, false);
         accessor.selectValue(kSavePassword);
         const bool remember = accessor.readBool();
-        window.setChecked(QStringLiteral("chkpass"), remember);
+        window.showRememberPassword(remember);
         if (remember) {
             accessor.selectValue(kUserName);
-            window.setText(QStringLiteral("edt_user"), accessor.readText());
-            window.setText(QStringLiteral("edt_pass"), readRememberedPassword(accessor, secrets));
+            window.fillUserName(accessor.readText());
+            window.fillPassword(readRememberedPassword(accessor, secrets));
         }
         accessor.selectValue(kSaveLanguage);
         const QString language = accessor.readText();
         if (language.isEmpty()) {
-            window.setCurrentIndex(QStringLiteral("lang"), 0);
+            window.selectLanguage(0);
             return;
         }
         bool isNumber = false;
         const int index = language.toInt(&isNumber);
         if (!isNumber)
             return;
-        window.setCurrentIndex(QStringLiteral("lang"), index);
-        switchLanguage(window.currentIndex(QStringLiteral("lang")));
+        window.selectLanguage(index);
+        switchLanguage(window.languageIndex());
     } catch (const SettingsError&) {
     }
 }
 
-PasswordMemory saveLoginPreferences(const ControlView& window, SettingsStore& settings, SecretProtector& secrets) {
+PasswordMemory saveLoginPreferences(const SignInRequest& choices, SettingsStore& settings, SecretProtector& secrets) {
     PasswordMemory memory = PasswordMemory::NotAsked;
     try {
         SettingsAccessor accessor(settings);
         openUserSettingsKey(accessor, true);
-        const bool remember = window.isChecked(QStringLiteral("chkpass"));
+        const bool remember = choices.rememberPassword;
         accessor.selectValue(kSavePassword);
         accessor.writeBool(remember);
         accessor.selectValue(kSaveAutoDial);
-        accessor.writeBool(window.isChecked(QStringLiteral("chkstatus")));
+        accessor.writeBool(choices.redialAfterDrop);
         accessor.selectValue(kSaveLanguage);
-        accessor.writeText(QString::number(window.currentIndex(QStringLiteral("lang"))));
+        accessor.writeText(QString::number(choices.languageIndex));
         if (!remember)
             return memory;
         accessor.selectValue(kUserName);
-        accessor.writeText(window.text(QStringLiteral("edt_user")));
-        const auto protectedPassword = secrets.protect(window.text(QStringLiteral("edt_pass")));
+        accessor.writeText(choices.userName);
+        const auto protectedPassword = secrets.protect(choices.password);
         accessor.selectValue(kPassword);
         accessor.writeBinary(protectedPassword.value_or(QByteArray()));
         memory = protectedPassword ? PasswordMemory::Remembered : PasswordMemory::NotProtectable;

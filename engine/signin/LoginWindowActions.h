@@ -4,7 +4,7 @@ namespace qovane {
 
 enum class UpdatePromptAnswer { Download, Later };
 
-// What the sign-in engine needs from the sign-in window beyond its controls: work that involves
+// What the sign-in engine needs from the sign-in window beyond its view: work that involves
 // other windows or the application as a whole, so the engine stays free of widgets.
 class LoginWindowActions {
 public:

@@ -1,7 +1,6 @@
 #include "engine/signin/PasswordChangeForm.h"
 
-#include "core/view/ControlView.h"
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 #include "engine/signin/AccountFormContext.h"
 
 #include <array>
@@ -9,18 +8,18 @@
 namespace qovane {
 namespace {
 
-std::optional<Refusal> check(const ControlView& dialog) {
-    if (auto refusal = checkUserName(dialog))
+std::optional<Refusal> check(const AccountFormInput& input) {
+    if (auto refusal = checkUserName(input))
         return refusal;
     const QString oldPassword = QStringLiteral("Upassword"), newPassword = QStringLiteral("Upassword1"),
                   confirmation = QStringLiteral("Upassword2");
-    if (trimmedField(dialog, oldPassword).isEmpty())
+    if (trimmedField(input, oldPassword).isEmpty())
         return Refusal{{u"旧密码不能为空", u"Password cannot be empty"}, oldPassword};
-    if (trimmedField(dialog, newPassword).size() < 6)
+    if (trimmedField(input, newPassword).size() < 6)
         return Refusal{{u"新密码至少6位", u"Need at least 6"}, newPassword};
-    if (trimmedField(dialog, confirmation).isEmpty())
+    if (trimmedField(input, confirmation).isEmpty())
         return Refusal{accountText::confirmEmpty, confirmation};
-    if (dialog.text(newPassword) != dialog.text(confirmation))
+    if (input.value(newPassword) != input.value(confirmation))
         return Refusal{accountText::passwordsDiffer, newPassword};
     return std::nullopt;
 }
@@ -48,18 +47,18 @@ const AccountFormTexts& PasswordChangeForm::texts() {
     return texts;
 }
 
-void PasswordChangeForm::applyTexts(ControlView& dialog) const {
+void PasswordChangeForm::applyTexts(AccountFormView& dialog) const {
     applyAccountTexts(dialog, context_.localizer, texts());
 }
 
-bool PasswordChangeForm::submit(ControlView& dialog) const {
-    if (const auto refusal = check(dialog)) {
+bool PasswordChangeForm::submit(AccountFormView& dialog) const {
+    const AccountFormInput input = dialog.input();
+    if (const auto refusal = check(input)) {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer =
-        sendAccountForm(dialog, context_, ServiceRequest::PasswordChange, context_.session.service.changePasswordUrl,
-                        trimmedValues(dialog, texts().fields));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::PasswordChange,
+                                           context_.service.changePasswordUrl, trimmedValues(input, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

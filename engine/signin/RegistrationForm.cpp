@@ -1,7 +1,6 @@
 #include "engine/signin/RegistrationForm.h"
 
 #include "core/ports/MachineIdentity.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
 #include "engine/signin/AccountFormContext.h"
 
@@ -19,9 +18,9 @@ const QStringList& contactFields() {
     return fields;
 }
 
-bool allEmpty(const ControlView& dialog, const QStringList& fields) {
+bool allEmpty(const AccountFormInput& input, const QStringList& fields) {
     for (const QString& field : fields)
-        if (!trimmedField(dialog, field).isEmpty())
+        if (!trimmedField(input, field).isEmpty())
             return false;
     return true;
 }
@@ -54,43 +53,43 @@ const AccountFormTexts& RegistrationForm::texts() {
     return texts;
 }
 
-void RegistrationForm::applyTexts(ControlView& dialog) const {
-    applyAccountTexts(dialog, context_.localizer, texts());
-    dialog.setText(QLatin1String(hintName), contactHint.in(context_.localizer));
+void RegistrationForm::applyTexts(AccountFormView& dialog) const {
+    applyAccountTexts(dialog, context_.localizer, texts(), &contactHint);
 }
 
-std::optional<Refusal> RegistrationForm::check(const ControlView& dialog) const {
-    if (context_.session.dial.connected)
+std::optional<Refusal> RegistrationForm::check(const AccountFormInput& input) const {
+    if (context_.dial.connected)
         return Refusal{{u"请您断开连接后进行操作", u"Please disconnect before you operate"}, QString()};
-    if (auto refusal = checkUserName(dialog))
+    if (auto refusal = checkUserName(input))
         return refusal;
     const QString password = QStringLiteral("Upassword"), confirmation = QStringLiteral("Upassword2");
-    if (trimmedField(dialog, password).size() < 6)
+    if (trimmedField(input, password).size() < 6)
         return Refusal{{u"密码至少6位", u"Need at least 6"}, password};
-    if (trimmedField(dialog, confirmation).isEmpty())
+    if (trimmedField(input, confirmation).isEmpty())
         return Refusal{accountText::confirmEmpty, confirmation};
-    if (dialog.text(password) != dialog.text(confirmation))
+    if (input.value(password) != input.value(confirmation))
         return Refusal{accountText::passwordsDiffer, password};
-    if (allEmpty(dialog, contactFields()))
+    if (allEmpty(input, contactFields()))
         return Refusal{{u"联系信息至少要填写一项", u"The above 4 at least need to fill in 1"}, password};
     return std::nullopt;
 }
 
-QList<QString> RegistrationForm::postedValues(const ControlView& dialog) const {
-    QList<QString> values = trimmedValues(dialog, texts().fields);
+QList<QString> RegistrationForm::postedValues(const AccountFormInput& input) const {
+    QList<QString> values = trimmedValues(input, texts().fields);
     const MachineIdentity& machine = context_.machine;
     values << machine.currentUserSid() << machine.gatewayAdapterMac() << machine.computerName()
            << machine.osProductName();
     return values;
 }
 
-bool RegistrationForm::submit(ControlView& dialog) const {
-    if (const auto refusal = check(dialog)) {
+bool RegistrationForm::submit(AccountFormView& dialog) const {
+    const AccountFormInput input = dialog.input();
+    if (const auto refusal = check(input)) {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration,
-                                           context_.session.service.registerUrl, postedValues(dialog));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration, context_.service.registerUrl,
+                                           postedValues(input));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

@@ -1,6 +1,6 @@
 #include "engine/signin/TopUpForm.h"
 
-#include "engine/common/SessionState.h"
+#include "engine/common/SignedInAccount.h"
 #include "engine/signin/AccountFormContext.h"
 
 #include <array>
@@ -12,19 +12,19 @@ namespace {
 constexpr qsizetype cardIdLength = 18;
 constexpr qsizetype cardPasswordLength = 12;
 
-std::optional<Refusal> check(const ControlView& dialog) {
-    if (auto refusal = checkUserName(dialog))
+std::optional<Refusal> check(const AccountFormInput& input) {
+    if (auto refusal = checkUserName(input))
         return refusal;
     const QString password = QStringLiteral("Upassword"), cardId = QStringLiteral("mycardid"),
                   cardPassword = QStringLiteral("mycardpass");
-    if (trimmedField(dialog, password).isEmpty())
+    if (trimmedField(input, password).isEmpty())
         return Refusal{{u"密码不能为空", u"Password can not be empty"}, password};
-    const QString id = trimmedField(dialog, cardId);
+    const QString id = trimmedField(input, cardId);
     if (id.isEmpty())
         return Refusal{{u"充值卡号不能为空", u"Card number can not be empty"}, cardId};
     if (id.size() < cardIdLength)
         return Refusal{{u"充值卡号格式不对", u"Card number format is wrong"}, cardId};
-    const QString secret = trimmedField(dialog, cardPassword);
+    const QString secret = trimmedField(input, cardPassword);
     if (secret.isEmpty())
         return Refusal{{u"充值卡密码不能为空", u"Card password can not be empty"}, cardPassword};
     if (secret.size() < cardPasswordLength)
@@ -58,17 +58,18 @@ const AccountFormTexts& TopUpForm::texts() {
     return texts;
 }
 
-void TopUpForm::applyTexts(ControlView& dialog) const {
+void TopUpForm::applyTexts(AccountFormView& dialog) const {
     applyAccountTexts(dialog, context_.localizer, texts());
 }
 
-bool TopUpForm::submit(ControlView& dialog) const {
-    if (const auto refusal = check(dialog)) {
+bool TopUpForm::submit(AccountFormView& dialog) const {
+    const AccountFormInput input = dialog.input();
+    if (const auto refusal = check(input)) {
         showRefusal(dialog, context_.localizer, *refusal);
         return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.session.service.topUpUrl,
-                                           trimmedValues(dialog, texts().fields));
+    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.service.topUpUrl,
+                                           trimmedValues(input, texts().fields));
     return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 

@@ -4,22 +4,19 @@
 
 namespace qovane {
 
-class ControlView;
 struct AccountFormContext;
 
-// The top-up dialog "TForm3": extends an account by the time of a prepaid card. It needs no
+// The top-up dialog: extends an account by the time of a prepaid card. It needs no
 // sign-in and no disconnect, so it also serves accounts that have already expired.
 class TopUpForm {
 public:
-    static constexpr const char* dialogName = "TForm3";
-
     explicit TopUpForm(AccountFormContext& context) : context_(context) {}
 
     static const AccountFormTexts& texts();
 
-    void applyTexts(ControlView& dialog) const;
+    void applyTexts(AccountFormView& dialog) const;
     // Validates, posts and reports the answer; true when the dialog should close.
-    bool submit(ControlView& dialog) const;
+    bool submit(AccountFormView& dialog) const;
 
 private:
     AccountFormContext& context_;

@@ -10,7 +10,7 @@ class Localizer;
 class Scheduler;
 class ShellView;
 class Timer;
-struct SessionState;
+struct ServiceAnnouncement;
 
 // The only announced version the client reacts to; any other text, a higher one included,
 // means nothing to this client.
@@ -19,20 +19,20 @@ inline const QString updateTriggerVersion = QStringLiteral("6.11.3.2");
 // After the user has been told of a new version, reminds them twice in the tray, 15 s apart.
 class VersionReminder {
 public:
-    VersionReminder(SessionState& state, Scheduler& scheduler, ShellView& shell, const Localizer& localizer);
+    VersionReminder(ServiceAnnouncement& service, Scheduler& scheduler, ShellView& shell, const Localizer& localizer);
     ~VersionReminder();
 
-    // Starts the reminders from the first (the vercheck timer).
+    // Starts the reminders from the first.
     void start();
     bool isRunning() const;
 
 private:
-    void vercheckTimer();
+    void remind();
 
-    SessionState& state_;
+    ServiceAnnouncement& service_;
     ShellView& shell_;
     const Localizer& localizer_;
-    std::unique_ptr<Timer> vercheck_;
+    std::unique_ptr<Timer> reminderTimer_;
 };
 
 } // namespace qovane

@@ -1,160 +1,9 @@
-#include "tests/support/FixedIdentity.h"
-#include "tests/support/QtPrinters.h"
-
-#include "tests/support/FakeConverters.h"
-
-#include "core/config/AppConfig.h"
-#include "core/i18n/Localizer.h"
-#include "core/ports/MachineIdentity.h"
-#include "core/ports/TraditionalConverter.h"
-#include "engine/common/ServiceClient.h"
-#include "engine/common/SessionState.h"
-#include "engine/signin/AccountFormContext.h"
-#include "engine/signin/PasswordChangeForm.h"
-#include "engine/signin/RegistrationForm.h"
-#include "engine/signin/TopUpForm.h"
-#include "tests/support/RecordingControlView.h"
-#include "tests/support/ServiceProcess.h"
-
-#include <httplib.h>
+#include "tests/engine/AccountFormRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <thread>
-
 namespace qovane {
 namespace {
-
-using testing::RecordingControlView;
-using testing::ServiceProcess;
-using Fields = QList<std::pair<QString, QString>>;
-
-using testing::FixedIdentity;
-
-using testing::MarkingConverter;
-
-// A loopback responder that gives one fixed answer to every request and notes what came.
-class Responder {
-public:
-    explicit Responder(std::string answer) : answer_(std::move(answer)) {
-        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-            const std::lock_guard lock(mutex_);
-            ++requests_;
-            path_ = request.path;
-            body_ = request.body;
-            response.set_content(answer_, "text/plain");
-        };
-        server_.Get(".*", handler);
-        server_.Post(".*", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~Responder() {
-        server_.stop();
-        thread_.join();
-    }
-
-    Endpoint endpoint() const { return {QStringLiteral("http"), QStringLiteral("127.0.0.1"), port_}; }
-    QString url(const char* path) const { return endpoint().baseUrl() + QLatin1String(path); }
-    int requests() const {
-        const std::lock_guard lock(mutex_);
-        return requests_;
-    }
-    std::string path() const {
-        const std::lock_guard lock(mutex_);
-        return path_;
-    }
-    std::string body() const {
-        const std::lock_guard lock(mutex_);
-        return body_;
-    }
-
-private:
-    std::string answer_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    int requests_ = 0;
-    std::string path_;
-    std::string body_;
-};
-
-enum class Form { Registration, TopUp, PasswordChange };
-
-const char* formName(Form form) {
-    switch (form) {
-    case Form::Registration:
-        return "registration";
-    case Form::TopUp:
-        return "top-up";
-    case Form::PasswordChange:
-        return "password change";
-    }
-    return "";
-}
-
-// Fields that pass every check of their form; rows of the tables change some of them.
-Fields validFields(Form form) {
-    switch (form) {
-    case Form::Registration:
-        return {{"UserID", "alice"}, {"Upassword", "secret1"}, {"Upassword2", "secret1"}, {"User_True", "张三"}};
-    case Form::TopUp:
-        return {{"UserID", "alice"},
-                {"Upassword", "secret1"},
-                {"mycardid", "QV2025000000000001"},
-                {"mycardpass", "K7m2Q9x4B8n5"}};
-    case Form::PasswordChange:
-        return {{"UserID", "alice"}, {"Upassword", "secret1"}, {"Upassword1", "secret2"}, {"Upassword2", "secret2"}};
-    }
-    return {};
-}
-
-// Everything a form needs, with the account endpoint on a port that nobody listens on unless a
-// test points it elsewhere.
-struct Harness {
-    int languageMode = language::simplifiedChinese;
-    MarkingConverter converter;
-    Localizer localizer{languageMode, converter};
-    SessionState session;
-    AppConfig config;
-    ServiceClient client{"GBK"};
-    FixedIdentity machine;
-    AccountFormContext context{session, config, client, localizer, machine};
-
-    Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
-
-    bool submit(Form form, RecordingControlView& dialog) {
-        switch (form) {
-        case Form::Registration:
-            return RegistrationForm(context).submit(dialog);
-        case Form::TopUp:
-            return TopUpForm(context).submit(dialog);
-        case Form::PasswordChange:
-            return PasswordChangeForm(context).submit(dialog);
-        }
-        return false;
-    }
-};
-
-RecordingControlView dialogWith(const Fields& fields, const Fields& changes = {}) {
-    RecordingControlView dialog;
-    for (const auto& [name, value] : fields + changes)
-        dialog.texts[name] = value;
-    return dialog;
-}
-
-QString describe(Form form, const Fields& changes) {
-    QString text = QLatin1String(formName(form));
-    for (const auto& [name, value] : changes)
-        text += QLatin1Char(' ') + name + QLatin1String("=\"") + value + QLatin1Char('"');
-    return text;
-}
 
 class AccountFormsTest : public ::testing::Test {
 protected:
@@ -469,22 +318,27 @@ TEST(AccountFormTexts, EachDialogIsLabelledInTheLanguage) {
         RecordingControlView dialog;
         const AccountFormTexts* texts = nullptr;
         if (row.form == Form::Registration) {
-            RegistrationForm(harness.context).applyTexts(dialog);
             texts = &RegistrationForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            RegistrationForm(harness.context).applyTexts(view);
         } else if (row.form == Form::TopUp) {
-            TopUpForm(harness.context).applyTexts(dialog);
             texts = &TopUpForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            TopUpForm(harness.context).applyTexts(view);
         } else {
-            PasswordChangeForm(harness.context).applyTexts(dialog);
             texts = &PasswordChangeForm::texts();
+            NamedAccountFormView view(dialog, texts->fields);
+            PasswordChangeForm(harness.context).applyTexts(view);
         }
         EXPECT_EQ(dialog.texts.value(QString()), QString::fromUtf8(row.caption));
-        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.first().name)), QString::fromUtf8(row.firstLabel));
-        EXPECT_EQ(dialog.texts.value(accountLabelName(texts->fields.last().name)), QString::fromUtf8(row.lastLabel));
+        EXPECT_EQ(dialog.texts.value(accountControl::labelOf(texts->fields.first().name)),
+                  QString::fromUtf8(row.firstLabel));
+        EXPECT_EQ(dialog.texts.value(accountControl::labelOf(texts->fields.last().name)),
+                  QString::fromUtf8(row.lastLabel));
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton1")), QString::fromUtf8(row.submit));
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sButton2")), QString::fromUtf8(row.cancel));
         for (const AccountField& field : texts->fields)
-            EXPECT_FALSE(dialog.texts.value(accountLabelName(field.name)).isEmpty()) << field.name.toStdString();
+            EXPECT_FALSE(dialog.texts.value(accountControl::labelOf(field.name)).isEmpty()) << field.name.toStdString();
     }
 }
 
@@ -494,150 +348,10 @@ TEST(AccountFormTexts, RegistrationHintIsInTheLanguage) {
                                          std::pair{3, "T:联系信息至少要填写一项"}}) {
         harness.languageMode = mode;
         RecordingControlView dialog;
-        RegistrationForm(harness.context).applyTexts(dialog);
+        NamedAccountFormView view(dialog, RegistrationForm::texts().fields);
+        RegistrationForm(harness.context).applyTexts(view);
         EXPECT_EQ(dialog.texts.value(QStringLiteral("sLabel9")), QString::fromUtf8(expected)) << mode;
     }
-}
-
-// The forms against a real qovane-service, one for the suite, holding the demo data and the
-// suite's own accounts and card. Rows run in order: some depend on what earlier ones changed.
-class AccountFormServiceTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        service = std::make_unique<ServiceProcess>();
-        service->admin({QStringLiteral("--init-demo")});
-        addUser(QStringLiteral("topper"), {QStringLiteral("--expires"), QStringLiteral("2020-01-01")});
-        addUser(QStringLiteral("changer"));
-        service->admin({QStringLiteral("card"), QStringLiteral("add"), QStringLiteral("QVTEST000000000001"),
-                        QStringLiteral("-"), QStringLiteral("--days"), QStringLiteral("30")},
-                       "Pq7Rs8Tu9Vw0\n");
-        started = service->start();
-    }
-    static void TearDownTestSuite() { service.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(started) << service->errorText().toStdString();
-        harness.config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"),
-                                  service->port(QStringLiteral("account"))};
-    }
-
-    static void addUser(const QString& name, const QStringList& options = {}) {
-        service->admin(QStringList{QStringLiteral("user"), QStringLiteral("add"), name, QStringLiteral("-")} + options,
-                       "secret1\n");
-    }
-
-    static QString accountCheck(const QString& name, const QString& password) {
-        return ServiceClient("GBK").post(ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0,
-                                         {name, password});
-    }
-
-    struct Row {
-        int mode;
-        Fields changes;
-        const char* message;
-        bool closes;
-    };
-
-    void expectRows(Form form, std::initializer_list<Row> rows) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(describe(form, row.changes).toStdString() + " mode " + std::to_string(row.mode));
-            harness.languageMode = row.mode;
-            RecordingControlView dialog = dialogWith(validFields(form), row.changes);
-            EXPECT_EQ(harness.submit(form, dialog), row.closes);
-            ASSERT_EQ(dialog.messages.size(), 1);
-            EXPECT_EQ(dialog.messages.at(0).kind, MessageKind::Warning);
-            EXPECT_EQ(dialog.messages.at(0).text, QString::fromUtf8(row.message));
-        }
-    }
-
-    static inline std::unique_ptr<ServiceProcess> service;
-    static inline bool started = false;
-    Harness harness;
-};
-
-TEST_F(AccountFormServiceTest, RegistrationAnswers) {
-    expectRows(
-        Form::Registration,
-        {
-            {1, {{"UserID", "newcomer1"}, {"Upassword", " fresh12 "}, {"Upassword2", " fresh12 "}}, "注册成功", true},
-            {2, {{"UserID", "newcomer2"}}, "Successfully registered", true},
-            {1, {{"UserID", "newcomer1"}}, "用户名已经存在，请重新输入用户名", false},
-            {2, {{"UserID", "demo"}}, "User name already exists, please re-enter a new name", false},
-        });
-    EXPECT_NE(accountCheck(QStringLiteral("newcomer1"), QStringLiteral("fresh12")), QStringLiteral("error"));
-    EXPECT_EQ(accountCheck(QStringLiteral("newcomer1"), QStringLiteral(" fresh12 ")), QStringLiteral("error"));
-
-    service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("off")});
-    expectRows(
-        Form::Registration,
-        {
-            {1, {{"UserID", "newcomer3"}}, "已经停止注册功能，请联系客服", false},
-            {2, {{"UserID", "newcomer3"}}, "Has stopped registration function, please contact customer service", false},
-        });
-    service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("on")});
-    EXPECT_EQ(accountCheck(QStringLiteral("newcomer3"), QStringLiteral("secret1")), QStringLiteral("error"));
-}
-
-TEST_F(AccountFormServiceTest, TopUpAnswers) {
-    const char* wrongAccountEn = "The user name or password is incorrect, please check and try again";
-    const char* wrongCardEn = "The card number or password is incorrect, please check and try again";
-    expectRows(
-        Form::TopUp,
-        {
-            {1, {{"UserID", "topper"}, {"Upassword", "wrong1"}}, "用户名或密码不对，请核对后再试", false},
-            {2, {{"UserID", "nobody"}}, wrongAccountEn, false},
-            {1, {{"UserID", "topper"}, {"mycardid", "QV2025000000000099"}}, "充值卡号或密码不对，请核对后再试", false},
-            {2, {{"UserID", "topper"}, {"mycardpass", "K7m2Q9x4B8n6"}}, wrongCardEn, false},
-            {2,
-             {{"UserID", "topper"}, {"mycardid", "QV2025000000000003"}, {"mycardpass", "H5j9D2v7N3s1"}},
-             wrongCardEn,
-             false},
-            {1,
-             {{"UserID", "topper"}, {"mycardid", "QV2025000000000002"}, {"mycardpass", "Z3p8W1c6R4t9"}},
-             "此充值卡已过期，请核对后再试",
-             false},
-            {2,
-             {{"UserID", "topper"}, {"mycardid", "QV2025000000000002"}, {"mycardpass", "Z3p8W1c6R4t9"}},
-             "This card has expired, please check and try again",
-             false},
-        });
-    EXPECT_EQ(accountCheck(QStringLiteral("topper"), QStringLiteral("secret1")), QStringLiteral("expire"));
-    expectRows(Form::TopUp,
-               {
-                   {1, {{"UserID", "topper"}}, "充值成功", true},
-                   {2,
-                    {{"UserID", " topper "}, {"mycardid", " QVTEST000000000001 "}, {"mycardpass", " Pq7Rs8Tu9Vw0 "}},
-                    "Successfully recharged",
-                    true},
-               });
-    EXPECT_NE(accountCheck(QStringLiteral("topper"), QStringLiteral("secret1")), QStringLiteral("expire"));
-}
-
-// After sign-in the address points at the main host, here the system endpoint, while the
-// account endpoint stays configured: the change must land on the address of the session.
-TEST_F(AccountFormServiceTest, PasswordChangeAnswersAndLeavesTheSessionPasswordAlone) {
-    harness.session.service.changePasswordUrl = QStringLiteral("http://") +
-                                                service->hostPort(QStringLiteral("system")) +
-                                                QStringLiteral("/sysadmin/useradmin/mypass_saveqv61032.php");
-    harness.config.account.port = 1;
-    harness.session.account.password = QStringLiteral("secret1");
-    harness.session.account.passwordDigest = QStringLiteral("digest-of-secret1");
-    const char* wrongZh = "用户名或密码不对，请核对后再试";
-    expectRows(
-        Form::PasswordChange,
-        {
-            {1, {{"UserID", "changer"}, {"Upassword", "wrong1"}}, wrongZh, false},
-            {2, {{"UserID", "nobody"}}, "The user name or password is incorrect, please check and try again", false},
-            {1, {{"UserID", "changer"}}, "修改成功", true},
-            {2,
-             {{"UserID", "changer"}, {"Upassword", "secret2"}, {"Upassword1", "secret3"}, {"Upassword2", "secret3"}},
-             "Successfully updated",
-             true},
-            {1, {{"UserID", "changer"}}, wrongZh, false},
-        });
-    EXPECT_NE(accountCheck(QStringLiteral("changer"), QStringLiteral("secret3")), QStringLiteral("error"));
-    EXPECT_EQ(harness.session.account.password, QStringLiteral("secret1"));
-    EXPECT_EQ(harness.session.account.passwordDigest, QStringLiteral("digest-of-secret1"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/doubles/VirtualScheduler.h"
 #include "tests/support/RecordingControlView.h"
 #include "tests/support/ServiceProcess.h"
+#include "ui/signin/NamedLoginView.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ public:
     LoginOutcome run(const QString& user, const QString& password) {
         loginWindow.setText(QStringLiteral("edt_user"), user);
         loginWindow.setText(QStringLiteral("edt_pass"), password);
-        LoginFlow flow({state, config, client, localizer, settings, secrets, urls, loginWindow, mainWindow, actions,
-                        reminder, [this](const QString& text) {
+        LoginFlow flow({state.account, state.service, config, client, localizer, settings, secrets, loginView,
+                        signedInView, actions, reminder, [this](const QString& text) {
                             lineList = text;
                         }});
         return flow.signIn();
@@ -91,10 +92,12 @@ public:
     RecordingUrlOpener urls;
     RecordingControlView loginWindow;
     RecordingControlView mainWindow;
+    NamedLoginView loginView{loginWindow, urls, localizer};
+    NamedSignedInView signedInView{mainWindow, urls, localizer};
     RecordingActions actions;
     VirtualScheduler scheduler;
     Balloons balloons;
-    VersionReminder reminder{state, scheduler, balloons, localizer};
+    VersionReminder reminder{state.service, scheduler, balloons, localizer};
     QString lineList;
 };
 
@@ -271,7 +274,7 @@ TEST_F(OwnServiceTest, OptionalUpdateDownloadEndsTheSignIn) {
     EXPECT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::EndedByUpdate);
     EXPECT_EQ(signIn.actions.prompts, 1);
     EXPECT_EQ(signIn.actions.closed, 0);
-    EXPECT_EQ(signIn.state.service.updateChoice, QStringLiteral("2"));
+    EXPECT_TRUE(signIn.state.service.downloadChosen);
     EXPECT_EQ(signIn.urls.opened.size(), 1);
 }
 

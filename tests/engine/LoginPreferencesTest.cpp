@@ -2,9 +2,13 @@
 
 #include "adapters/emulated/EmulatedSecretProtector.h"
 #include "adapters/emulated/EmulatedSettingsStore.h"
+#include "core/i18n/Localizer.h"
 #include "core/settings/SettingsNames.h"
 #include "engine/signin/LoginPreferences.h"
+#include "tests/doubles/RecordingUrlOpener.h"
+#include "tests/support/FakeConverters.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/signin/NamedLoginView.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@ namespace {
 
 using testing::RecordingControlView;
 using namespace settings_names;
+using testing::MarkingConverter;
 
 class LoginPreferencesTest : public ::testing::Test {
 protected:
@@ -23,7 +28,8 @@ protected:
         return settings.readValue(kUserScope, kUserKeyPath, name);
     }
     void restore(RecordingControlView& window) {
-        restoreLoginPreferences(window, settings, secrets, [this](int index) { switchedTo.append(index); });
+        NamedLoginView view(window, urls, localizer);
+        restoreLoginPreferences(view, settings, secrets, [this](int index) { switchedTo.append(index); });
     }
     void signInWith(const QString& user, const QString& password, bool remember, int language = 0) {
         RecordingControlView window;
@@ -31,11 +37,15 @@ protected:
         window.setText(QStringLiteral("edt_pass"), password);
         window.setChecked(QStringLiteral("chkpass"), remember);
         window.setCurrentIndex(QStringLiteral("lang"), language);
-        memory = saveLoginPreferences(window, settings, secrets);
+        memory = saveLoginPreferences(NamedLoginView(window, urls, localizer).request(), settings, secrets);
     }
 
     EmulatedSettingsStore settings;
     EmulatedSecretProtector secrets;
+    RecordingUrlOpener urls;
+    int languageMode = 0;
+    MarkingConverter converter;
+    Localizer localizer{languageMode, converter};
     QList<int> switchedTo;
     PasswordMemory memory = PasswordMemory::NotAsked;
 };
@@ -65,6 +75,26 @@ TEST_F(LoginPreferencesTest, RememberedAccountRoundTripsWithTheProtectedPassword
     EXPECT_EQ(window.text(QStringLiteral("edt_user")), QStringLiteral(" demo "));
     EXPECT_EQ(window.text(QStringLiteral("edt_pass")), QStringLiteral("p&ss 码"));
     EXPECT_EQ(switchedTo, QList<int>{1});
+}
+
+// The window's boxes reach the settings each under its own value name.
+TEST_F(LoginPreferencesTest, EachBoxOfTheWindowIsSavedUnderItsOwnName) {
+    struct Case {
+        bool remember;
+        bool redial;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        RecordingControlView window;
+        window.setText(QStringLiteral("edt_user"), QStringLiteral("demo"));
+        window.setText(QStringLiteral("edt_pass"), QStringLiteral("demo123"));
+        window.setChecked(QStringLiteral("chkpass"), c.remember);
+        window.setChecked(QStringLiteral("chkstatus"), c.redial);
+        window.setCurrentIndex(QStringLiteral("lang"), 2);
+        saveLoginPreferences(NamedLoginView(window, urls, localizer).request(), settings, secrets);
+        EXPECT_EQ(stored(kSavePassword)->number, c.remember ? 1u : 0u);
+        EXPECT_EQ(stored(kSaveAutoDial)->number, c.redial ? 1u : 0u);
+        EXPECT_EQ(stored(kSaveLanguage)->text, QStringLiteral("2"));
+    }
 }
 
 TEST_F(LoginPreferencesTest, NotRememberingLeavesNameAndPasswordAloneButDoesNotLoadThem) {
@@ -119,7 +149,8 @@ TEST_F(LoginPreferencesTest, UnreadableValuesEndTheGroupSilently) {
         store.plant(kUserScope, kUserKeyPath, c.value, c.stored);
         RecordingControlView window;
         QList<int> switched;
-        restoreLoginPreferences(window, store, secrets, [&](int index) { switched.append(index); });
+        NamedLoginView view(window, urls, localizer);
+        restoreLoginPreferences(view, store, secrets, [&](int index) { switched.append(index); });
         EXPECT_EQ(switched.isEmpty(), !c.expectSwitch) << c.name;
         EXPECT_FALSE(window.isChecked(QStringLiteral("chkpass"))) << c.name;
     }

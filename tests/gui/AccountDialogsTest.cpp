@@ -13,6 +13,7 @@
 #include "engine/signin/TopUpForm.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/signin/AccountDialogs.h"
+#include "ui/signin/NamedAccountFormView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,7 +40,7 @@ struct Harness {
     AppConfig config;
     ServiceClient client{"GBK"};
     FixedIdentity machine;
-    AccountFormContext context{session, config, client, localizer, machine};
+    AccountFormContext context{session.service, session.dial, config, client, localizer, machine};
 
     Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
 };
@@ -56,15 +57,18 @@ const QList<Kind>& kinds() {
     static const QList<Kind> all = {
         {"TForm2", [] { return std::make_unique<RegistrationDialog>(); }, RegistrationForm::texts(),
          [](ControlView& view, AccountFormContext& context) {
-             RegistrationForm(context).applyTexts(view);
+             NamedAccountFormView formView(view, RegistrationForm::texts().fields);
+             RegistrationForm(context).applyTexts(formView);
          }},
         {"TForm3", [] { return std::make_unique<TopUpDialog>(); }, TopUpForm::texts(),
          [](ControlView& view, AccountFormContext& context) {
-             TopUpForm(context).applyTexts(view);
+             NamedAccountFormView formView(view, TopUpForm::texts().fields);
+             TopUpForm(context).applyTexts(formView);
          }},
         {"TForm4", [] { return std::make_unique<PasswordChangeDialog>(); }, PasswordChangeForm::texts(),
          [](ControlView& view, AccountFormContext& context) {
-             PasswordChangeForm(context).applyTexts(view);
+             NamedAccountFormView formView(view, PasswordChangeForm::texts().fields);
+             PasswordChangeForm(context).applyTexts(formView);
          }},
     };
     return all;
@@ -80,7 +84,8 @@ TEST(AccountDialogs, HaveEveryControlByName) {
             ASSERT_NE(edit, nullptr) << field.name.toStdString();
             EXPECT_TRUE(edit->text().isEmpty());
             EXPECT_EQ(edit->echoMode(), field.masked ? QLineEdit::Password : QLineEdit::Normal);
-            EXPECT_NE(dialog->findChild<QLabel*>(accountLabelName(field.name)), nullptr) << field.name.toStdString();
+            EXPECT_NE(dialog->findChild<QLabel*>(accountControl::labelOf(field.name)), nullptr)
+                << field.name.toStdString();
         }
         EXPECT_NE(dialog->findChild<QPushButton*>(QStringLiteral("sButton1")), nullptr);
         EXPECT_NE(dialog->findChild<QPushButton*>(QStringLiteral("sButton2")), nullptr);

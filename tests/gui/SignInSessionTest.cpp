@@ -80,9 +80,9 @@ private:
 struct ClientRun {
     ClientRun(const AppConfig& config, SettingsStore& settings, SecretProtector& secrets, UrlOpener& urls,
               const MachineIdentity& machine)
-        : accountForms{state, config, client, localizer, machine},
-          session({state, config, client, localizer, converter(), settings, secrets, urls, &mainWindow, mainView,
-                   reminder, accountForms, [this](const QString& text) {
+        : accountForms{state.service, state.dial, config, client, localizer, machine},
+          session({state.languageMode, state.account, state.service, config, client, localizer, converter(), settings,
+                   secrets, urls, &mainWindow, mainView, reminder, accountForms, [this](const QString& text) {
                        lineList = text;
                    }}) {}
 
@@ -93,7 +93,7 @@ struct ClientRun {
     WidgetControlView mainView{&mainWindow};
     MainWindowShell shell{mainWindow};
     VirtualScheduler scheduler;
-    VersionReminder reminder{state, scheduler, shell, localizer};
+    VersionReminder reminder{state.service, scheduler, shell, localizer};
     AccountFormContext accountForms;
     QString lineList;
     SignInSession session;

@@ -20,6 +20,7 @@
 #include "ui/main/MainWindowShell.h"
 #include "ui/signin/AccountDialogs.h"
 #include "ui/signin/LoginWindow.h"
+#include "ui/signin/NamedAccountFormView.h"
 #include "ui/signin/NoticeBoard.h"
 #include "ui/signin/QtLoginWindowActions.h"
 #include "ui/signin/UpdatePrompt.h"
@@ -173,9 +174,10 @@ void shootLanguage(Shooter& shooter, const Language& language, const Traditional
     const AppConfig config;
     const ServiceClient client(config.charset);
     const LinuxMachineIdentity machine;
-    AccountFormContext forms{state, config, client, localizer, machine};
+    AccountFormContext forms{state.service, state.dial, config, client, localizer, machine};
     const auto shootDialog = [&](auto& dialog, const auto& form, const char* name) {
-        WidgetControlView view(&dialog);
+        WidgetControlView controls(&dialog);
+        NamedAccountFormView view(controls, form.texts().fields);
         form.applyTexts(view);
         shooter.save(&dialog, QLatin1String(name) + suffix);
         dialog.hide();

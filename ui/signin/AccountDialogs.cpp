@@ -4,6 +4,7 @@
 #include "engine/signin/RegistrationForm.h"
 #include "engine/signin/TopUpForm.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/signin/NamedAccountFormView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +54,8 @@ QLabel* addHint(QWidget* parent, const char* name) {
 
 template <typename Dialog, typename Form> bool openDialog(QWidget* parent, AccountFormContext& context) {
     Dialog dialog(parent);
-    WidgetControlView view(&dialog);
+    WidgetControlView controls(&dialog);
+    NamedAccountFormView view(controls, Form::texts().fields);
     const Form form(context);
     form.applyTexts(view);
     dialog.submit = [&] {
@@ -73,7 +75,7 @@ AccountDialog::AccountDialog(QWidget* parent, const char* objectName, const Acco
     grid->setSizeConstraint(QLayout::SetFixedSize);
     int row = 0;
     for (const AccountField& field : texts.fields) {
-        QLabel* label = addLabel(this, accountLabelName(field.name), QString::fromUtf16(field.label.simplified));
+        QLabel* label = addLabel(this, accountControl::labelOf(field.name), QString::fromUtf16(field.label.simplified));
         QLineEdit* edit = addEdit(this, field);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -83,8 +85,8 @@ AccountDialog::AccountDialog(QWidget* parent, const char* objectName, const Acco
         grid->addWidget(addHint(this, hintName), row++, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* submitButton = addButton(this, "sButton1", texts.submit);
-    QPushButton* cancelButton = addButton(this, "sButton2", texts.cancel);
+    QPushButton* submitButton = addButton(this, accountControl::submitButton, texts.submit);
+    QPushButton* cancelButton = addButton(this, accountControl::cancelButton, texts.cancel);
     submitButton->setDefault(true);
     buttons->addWidget(submitButton);
     buttons->addWidget(cancelButton);
@@ -95,7 +97,7 @@ AccountDialog::AccountDialog(QWidget* parent, const char* objectName, const Acco
 }
 
 void AccountDialog::runSubmit() {
-    auto* button = findChild<QPushButton*>(QStringLiteral("sButton1"));
+    auto* button = findChild<QPushButton*>(QLatin1String(accountControl::submitButton));
     // The request waits in a nested event loop; a second click meanwhile must not post again.
     button->setEnabled(false);
     const bool done = submit && submit();
@@ -112,14 +114,14 @@ void AccountDialog::showEvent(QShowEvent* event) {
 }
 
 RegistrationDialog::RegistrationDialog(QWidget* parent)
-    : AccountDialog(parent, RegistrationForm::dialogName, RegistrationForm::texts(), RegistrationForm::hintName) {
+    : AccountDialog(parent, "TForm2", RegistrationForm::texts(), accountControl::hint) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
-TopUpDialog::TopUpDialog(QWidget* parent) : AccountDialog(parent, TopUpForm::dialogName, TopUpForm::texts(), nullptr) {}
+TopUpDialog::TopUpDialog(QWidget* parent) : AccountDialog(parent, "TForm3", TopUpForm::texts(), nullptr) {}
 
 PasswordChangeDialog::PasswordChangeDialog(QWidget* parent)
-    : AccountDialog(parent, PasswordChangeForm::dialogName, PasswordChangeForm::texts(), nullptr) {}
+    : AccountDialog(parent, "TForm4", PasswordChangeForm::texts(), nullptr) {}
 
 bool openRegistrationDialog(QWidget* parent, AccountFormContext& context) {
     return openDialog<RegistrationDialog, RegistrationForm>(parent, context);

@@ -15,7 +15,7 @@ struct AccountFormTexts;
 class AccountDialog : public QDialog {
     Q_OBJECT
 public:
-    // Called by the submit button "sButton1"; the dialog accepts (closes) when it answers true.
+    // Called by the submit button; the dialog accepts (closes) when it answers true.
     std::function<bool()> submit;
 
 protected:

@@ -115,7 +115,7 @@ QWidget* LoginWindow::buildFields() {
     language_ = named<QComboBox>(group, "lang");
     language_->addItems({QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("繁体中文")});
     language_->setCurrentIndex(0);
-    auto* register_ = named<QPushButton>(group, "sButton1", QStringLiteral("帐户注册"));
+    auto* registration = named<QPushButton>(group, "sButton1", QStringLiteral("帐户注册"));
     auto* topUp = named<QPushButton>(group, "sButton2", QStringLiteral("帐户充值"));
     auto* website = named<QPushButton>(group, "sButton3", QStringLiteral("最新官网"));
     auto* chat = named<QPushButton>(group, "sButton4", QStringLiteral("客服QQ"));
@@ -123,7 +123,7 @@ QWidget* LoginWindow::buildFields() {
     auto* redial = named<QCheckBox>(group, "chkstatus", QStringLiteral("断线重拨"));
     website->setVisible(false);
     redial->setVisible(false);
-    for (QPushButton* button : {register_, topUp, website, chat})
+    for (QPushButton* button : {registration, topUp, website, chat})
         button->setAutoDefault(false);
 
     auto* grid = new QGridLayout(group);
@@ -132,7 +132,7 @@ QWidget* LoginWindow::buildFields() {
     grid->setVerticalSpacing(6);
     grid->addWidget(named<QLabel>(group, "sLabel1", QStringLiteral("用户名:")), 0, 0);
     grid->addWidget(user_, 0, 1);
-    grid->addWidget(register_, 0, 2);
+    grid->addWidget(registration, 0, 2);
     grid->addWidget(named<QLabel>(group, "sLabel2", QStringLiteral("密  码:")), 1, 0);
     grid->addWidget(password_, 1, 1);
     grid->addWidget(topUp, 1, 2);
@@ -149,7 +149,7 @@ QWidget* LoginWindow::buildFields() {
     language_->installEventFilter(this);
     language_->view()->viewport()->installEventFilter(this);
     connect(language_, &QComboBox::activated, this, &LoginWindow::languageChosen);
-    connect(register_, &QPushButton::clicked, this, &LoginWindow::registrationRequested);
+    connect(registration, &QPushButton::clicked, this, &LoginWindow::registrationRequested);
     connect(topUp, &QPushButton::clicked, this, &LoginWindow::topUpRequested);
     connect(chat, &QPushButton::clicked, this, &LoginWindow::chatRequested);
     return group;

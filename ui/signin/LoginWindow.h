@@ -18,7 +18,8 @@ namespace qovane {
 class WebPane;
 
 // The sign-in window. It only shows controls and reports what the user did; the sign-in engine
-// reads and writes the controls by object name and reacts to the signals.
+// sees it through NamedLoginView, which reaches the controls by object name, and reacts to the
+// signals.
 class LoginWindow : public QDialog {
     Q_OBJECT
 public:
