@@ -22,9 +22,10 @@ struct AdvancedSettingsContext {
 
 // The advanced settings: which DNS servers the next sessions use and whether the main window
 // goes to the tray once connected. The shared state mirrors what is stored, for the readers
-// elsewhere; the dialog TForm7 is reached by its controls' names only.
+// elsewhere; the dialog is reached by its controls' names only.
 class AdvancedSettings {
 public:
+    // The object name the dialog carries.
     static constexpr const char* dialogName = "TForm7";
     // The edit's design text, which every opening shows instead of a stored hand-typed list.
     static constexpr const char16_t* customDnsDesignText = u"202.96.128.86,202.96.134.33";

@@ -37,12 +37,12 @@ std::optional<QString> firstNextHop(const RouteTable& routes) {
 
 } // namespace
 
-bool DnsManager::getlocaldns() {
+bool DnsManager::discoverLocalDns() {
     const auto gateway = firstNextHop(context_.routes);
     if (!gateway)
         return false;
-    gwipdef_ = *gateway;
-    const QString adapter = adapterWithGateway(gwipdef_);
+    startupGateway_ = *gateway;
+    const QString adapter = adapterWithGateway(startupGateway_);
     if (adapter.isEmpty())
         return true;
     context_.state.dns.localAdapterKey = adapter;
@@ -68,23 +68,22 @@ void DnsManager::readLocalServers() {
     state.dns.localKind = kindFromDhcp;
 }
 
-bool DnsManager::setlocaldns(const QString& dnsipgroup) {
-    if (dnsipgroup.isEmpty())
+bool DnsManager::setLocalDns(const QString& servers) {
+    if (servers.isEmpty())
         return true;
     // Without a local adapter the key would name the interfaces key itself; never write there.
-    if (!context_.state.dns.localAdapterKey.isEmpty() &&
-        !writeNameServer(context_.state.dns.localAdapterKey, dnsipgroup))
+    if (!context_.state.dns.localAdapterKey.isEmpty() && !writeNameServer(context_.state.dns.localAdapterKey, servers))
         return false;
     context_.state.dns.state = written;
     return true;
 }
 
-bool DnsManager::setvpndns(const QString& dnsipgroup) {
-    if (dnsipgroup.isEmpty())
+bool DnsManager::setVpnDns(const QString& servers) {
+    if (servers.isEmpty())
         return true;
     const QString clientAddress = context_.vpnClientAddress ? context_.vpnClientAddress() : QString();
     const QString adapter = adapterWithAddress(clientAddress);
-    if (!adapter.isEmpty() && !writeNameServer(adapter, dnsipgroup))
+    if (!adapter.isEmpty() && !writeNameServer(adapter, servers))
         return false;
     context_.state.dns.state = written;
     return true;
@@ -94,7 +93,7 @@ bool DnsManager::applySessionDns() {
     const SessionState& state = context_.state;
     if (state.dns.state != localInForce || state.dns.presetServers.isEmpty())
         return true;
-    return setlocaldns(state.dns.presetServers) && setvpndns(state.dns.presetServers);
+    return setLocalDns(state.dns.presetServers) && setVpnDns(state.dns.presetServers);
 }
 
 bool DnsManager::restoreLocalDns() {
@@ -102,7 +101,7 @@ bool DnsManager::restoreLocalDns() {
     if (state.dns.state != written)
         return true;
     const QString servers = state.dns.localKind == kindByHand ? state.dns.localServers : QString(clearText);
-    if (!setlocaldns(servers))
+    if (!setLocalDns(servers))
         return false;
     state.dns.state = localInForce;
     // The VPN adapter's entry goes too: its connection is over whenever the local servers come
@@ -112,11 +111,11 @@ bool DnsManager::restoreLocalDns() {
     return true;
 }
 
-bool DnsManager::writeNameServer(const QString& adapter, const QString& dnsipgroup) {
+bool DnsManager::writeNameServer(const QString& adapter, const QString& servers) {
     NetworkJournal* journal = context_.journal;
     const bool recorded =
         journal && journal->recordDnsChanged(adapter, context_.dns.nameServer(adapter).value_or(QString()));
-    const bool written = context_.dns.setNameServer(adapter, dnsipgroup == clearText ? QString() : dnsipgroup);
+    const bool written = context_.dns.setNameServer(adapter, servers == clearText ? QString() : servers);
     if (!written && recorded)
         journal->forgetDns(adapter);
     return written;

@@ -43,8 +43,9 @@ void StartupSequence::mainshowTimer() {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
-        guarded(
-            [this] { context_.routes.routetypeChange(context_.mainWindow.currentIndex(QStringLiteral("routetype"))); });
+        guarded([this] {
+            context_.routes.routeModeChanged(context_.mainWindow.currentIndex(QStringLiteral("routetype")));
+        });
         guarded([this] { showLineLabel(); });
         guarded([this] { readLocalDns(); });
         guarded([this] { context_.panel.loadSettings(); });
@@ -77,7 +78,7 @@ void StartupSequence::showLineLabel() {
 
 // Without a readable route table the local DNS state stays unset, so no session touches DNS.
 void StartupSequence::readLocalDns() {
-    if (context_.dns.getlocaldns())
+    if (context_.dns.discoverLocalDns())
         context_.state.dns.state = QStringLiteral("1"); // the local servers are in force
 }
 

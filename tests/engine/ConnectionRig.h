@@ -115,7 +115,7 @@ public:
         dialer.setOnConnected(
             [this](const QString& adapter, const QString& address) { routeTable.addVpnAdapter(adapter, address); });
         dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
-        dns.getlocaldns();
+        dns.discoverLocalDns();
         engine = std::make_unique<ConnectionEngine>(
             ConnectionContext{state, config.protocol, view, shell, localizer, scheduler, dialer, services, cleaner,
                               panel, routes, dns, service.poster(scheduler), [this] { return focusSource(); },

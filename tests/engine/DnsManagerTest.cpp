@@ -64,7 +64,7 @@ struct Machine {
 
     // As the program starts: discovery, then the local servers count as in force.
     void startUp() {
-        ASSERT_TRUE(engine.getlocaldns());
+        ASSERT_TRUE(engine.discoverLocalDns());
         state.dns.state = QStringLiteral("1");
     }
 
@@ -93,8 +93,8 @@ TEST(DnsManagerTest, DiscoveryFindsTheLocalAdapterAndWhereItsServersCameFrom) {
         SCOPED_TRACE(c.nameServer.toStdString());
         Machine machine;
         machine.dns.setAdapter(lan, c.nameServer, c.dhcpNameServer);
-        EXPECT_TRUE(machine.engine.getlocaldns());
-        EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
+        EXPECT_TRUE(machine.engine.discoverLocalDns());
+        EXPECT_EQ(machine.engine.startupGateway(), QStringLiteral("192.0.2.1"));
         EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
         EXPECT_EQ(machine.state.dns.localServers, c.servers);
         EXPECT_EQ(machine.state.dns.localKind, c.kind);
@@ -112,7 +112,7 @@ TEST(DnsManagerTest, LocalAdapterIsTheFirstWhoseGatewayIsExactlyTheFirstRoutesNe
         adapter(QStringLiteral("second"), QStringLiteral("192.0.2.1")),
     };
     machine.dns.setAdapter(QStringLiteral("first"), byHand);
-    ASSERT_TRUE(machine.engine.getlocaldns());
+    ASSERT_TRUE(machine.engine.discoverLocalDns());
     EXPECT_EQ(machine.state.dns.localAdapterKey, QStringLiteral("first"));
     EXPECT_EQ(machine.state.dns.localServers, byHand);
 }
@@ -121,7 +121,7 @@ TEST(DnsManagerTest, SettingsThatCannotBeOpenedLeaveTheServersUnread) {
     Machine machine;
     machine.dns.removeAdapter(lan);
     machine.state.dns.localServers = QStringLiteral("earlier");
-    EXPECT_TRUE(machine.engine.getlocaldns());
+    EXPECT_TRUE(machine.engine.discoverLocalDns());
     EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
     EXPECT_EQ(machine.state.dns.localServers, QStringLiteral("earlier"));
     EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
@@ -131,7 +131,7 @@ TEST(DnsManagerTest, WithoutALocalAdapterASessionWritesNothing) {
     Machine machine;
     machine.routes.adapterList.front().firstGateway = QStringLiteral("192.0.2.254");
     machine.startUp();
-    EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
+    EXPECT_EQ(machine.engine.startupGateway(), QStringLiteral("192.0.2.1"));
     EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
     EXPECT_TRUE(machine.state.dns.localServers.isEmpty());
     EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
@@ -151,8 +151,8 @@ TEST(DnsManagerTest, DiscoveryFailsWithoutAForwardTableAndTheSessionsLeaveDnsAlo
         SCOPED_TRACE(table ? "empty table" : "unreadable table");
         Machine machine;
         machine.routes.rows = table;
-        EXPECT_FALSE(machine.engine.getlocaldns());
-        EXPECT_TRUE(machine.engine.gwipdef().isEmpty());
+        EXPECT_FALSE(machine.engine.discoverLocalDns());
+        EXPECT_TRUE(machine.engine.startupGateway().isEmpty());
         EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
 
         machine.state.dns.presetServers = preset;
@@ -168,8 +168,8 @@ TEST(DnsManagerTest, AnEmptyServerTextChangesNothingNotEvenTheState) {
         Machine machine;
         machine.startUp();
         machine.state.dns.state = before;
-        EXPECT_TRUE(machine.engine.setlocaldns(QString()));
-        EXPECT_TRUE(machine.engine.setvpndns(QString()));
+        EXPECT_TRUE(machine.engine.setLocalDns(QString()));
+        EXPECT_TRUE(machine.engine.setVpnDns(QString()));
         EXPECT_EQ(machine.state.dns.state, before);
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
@@ -189,9 +189,9 @@ TEST(DnsManagerTest, WritesTheTextUnchangedAndClearsForAa) {
         SCOPED_TRACE(c.argument.toStdString());
         Machine machine;
         machine.startUp();
-        EXPECT_TRUE(machine.engine.setlocaldns(c.argument));
+        EXPECT_TRUE(machine.engine.setLocalDns(c.argument));
         EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
-        EXPECT_TRUE(machine.engine.setvpndns(c.argument));
+        EXPECT_TRUE(machine.engine.setVpnDns(c.argument));
         EXPECT_EQ(machine.dns.writes(), (Writes{{lan, c.written}, {vpn, c.written}}));
         EXPECT_EQ(machine.dns.nameServer(lan), c.written);
     }
@@ -216,7 +216,7 @@ TEST(DnsManagerTest, VpnAdapterIsTheOneWhoseAddressIsExactlyTheClientAddress) {
                                           adapter(longer, QString(), QStringLiteral("10.0.0.51")));
         machine.startUp();
         machine.clientAddress = c.clientAddress;
-        EXPECT_TRUE(machine.engine.setvpndns(preset));
+        EXPECT_TRUE(machine.engine.setVpnDns(preset));
         EXPECT_EQ(machine.dns.writes(), c.writes);
         EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
     }

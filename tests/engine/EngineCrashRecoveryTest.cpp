@@ -65,7 +65,7 @@ struct Client {
         engine = std::make_unique<RouteEngine>(RouteContext{state, routes, {}, resolve, &journal});
         dnsManager =
             std::make_unique<DnsManager>(DnsManagerContext{state, routes, dns, [] { return vpnAddress; }, &journal});
-        if (dnsManager->getlocaldns())
+        if (dnsManager->discoverLocalDns())
             state.dns.state = QStringLiteral("1");
     }
 

@@ -173,7 +173,7 @@ TEST_F(LockoutTest, OneLocalServerUsesOnlyTheFirstEntry) {
     connect();
 
     expectLanRoute(dns1, hostMask);
-    EXPECT_FALSE(engine().lists().routerlistdns.at(1).isUsed());
+    EXPECT_FALSE(engine().lists().dnsRoutes.at(1).isUsed());
     EXPECT_TRUE(system->routesTo(dns2).empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(LockoutTest, AnUnresolvableLineGetsNoHostRoute) {
     connect();
 
     EXPECT_TRUE(system->routesTo(lineAddress).empty());
-    EXPECT_FALSE(engine().lists().routerlistip.at(0).isUsed());
+    EXPECT_FALSE(engine().lists().lineRoute.at(0).isUsed());
     EXPECT_EQ(system->allRoutes().size(), routesBefore - 1 + 2);
     expectFlags(true, true, true);
 }

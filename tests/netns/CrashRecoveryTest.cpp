@@ -83,7 +83,7 @@ struct ClientFiles {
     RouteEngine engine({state, routes, {}, literal, &journal});
     DnsManager dnsManager(
         {state, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
-    if (dnsManager.getlocaldns())
+    if (dnsManager.discoverLocalDns())
         state.dns.state = QStringLiteral("1");
     engine.preparePreDialRoutes(lineAddress);
     dnsManager.applySessionDns();
