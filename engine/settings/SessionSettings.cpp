@@ -7,9 +7,13 @@
 #include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
 
+#include <functional>
 #include <optional>
 
 namespace qovane {
+
+enum class PanelGroup { AutoChangeIp, Hotkey, CacheClean, Redial, Lockout };
+
 namespace {
 
 using namespace settings_names;
@@ -92,39 +96,80 @@ std::optional<Message> firstBrokenRule(const ControlView& window) {
     return std::nullopt;
 }
 
-// A stored text replaces the design default only when it holds something.
-QString loadText(SettingsAccessor& accessor, QLatin1String name, ControlView& window, const QString& control) {
-    accessor.selectValue(name);
+enum class StoredAs { Text, Bool };
+
+// The groups are stored and mirrored on their own, in this order.
+const PanelGroup kGroupOrder[] = {PanelGroup::AutoChangeIp, PanelGroup::Hotkey, PanelGroup::CacheClean,
+                                  PanelGroup::Redial, PanelGroup::Lockout};
+
+// One stored setting of the panel: the value name it is stored under, the control that shows
+// it (whose design state is the default) and the mirror the rest of the program reads. Every
+// group has one switch; a text's mirror follows its group's switch, refreshed only while the
+// switch is on. Within a group the text comes first, so a text read before a failing switch
+// stays shown.
+struct PanelSetting {
+    PanelGroup group;
+    QLatin1String storedName;
+    StoredAs type;
+    const QString& control;
+    QString PanelMirror::*mirror;
+};
+
+const PanelSetting kPanelSettings[] = {
+    {PanelGroup::AutoChangeIp, kAclTime, StoredAs::Text, kAclTimeEdit, &PanelMirror::autoChangeIpSeconds},
+    {PanelGroup::AutoChangeIp, kAclCheck, StoredAs::Bool, kAclCheckBox, &PanelMirror::autoChangeIp},
+    {PanelGroup::Hotkey, kShortcutName, StoredAs::Text, kHotkeyList, &PanelMirror::hotkeyName},
+    {PanelGroup::Hotkey, kShortcutKeyCheck, StoredAs::Bool, kHotkeyCheckBox, &PanelMirror::hotkey},
+    {PanelGroup::CacheClean, kAclDeleteCheck, StoredAs::Bool, kCacheCleanCheckBox, &PanelMirror::cleanBrowserCache},
+    {PanelGroup::Redial, kRedialTime, StoredAs::Text, kRedialTimeEdit, &PanelMirror::redialSeconds},
+    {PanelGroup::Redial, kRedialCheck, StoredAs::Bool, kRedialCheckBox, &PanelMirror::redial},
+    {PanelGroup::Lockout, kStopLocalCheck, StoredAs::Bool, kLockoutCheckBox, &PanelMirror::lockout},
+};
+
+template <typename Visit> void forEachSetting(PanelGroup group, Visit visit) {
+    for (const PanelSetting& setting : kPanelSettings) {
+        if (setting.group == group)
+            visit(setting);
+    }
+}
+
+// Answers the text as stored; a stored text replaces the design default only when it holds
+// something.
+QString loadSetting(SettingsAccessor& accessor, const PanelSetting& setting, ControlView& window) {
+    accessor.selectValue(setting.storedName);
+    if (setting.type == StoredAs::Bool) {
+        window.setChecked(setting.control, accessor.readBool());
+        return {};
+    }
     const QString text = accessor.readText();
     if (!text.isEmpty())
-        window.setText(control, text);
+        window.setText(setting.control, text);
     return text;
 }
 
-void loadCheck(SettingsAccessor& accessor, QLatin1String name, ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    window.setChecked(control, accessor.readBool());
-}
-
-void saveText(SettingsAccessor& accessor, QLatin1String name, const ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    accessor.writeText(window.text(control));
-}
-
-void saveCheck(SettingsAccessor& accessor, QLatin1String name, const ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    accessor.writeBool(window.isChecked(control));
+void saveSetting(SettingsAccessor& accessor, const PanelSetting& setting, const ControlView& window) {
+    accessor.selectValue(setting.storedName);
+    if (setting.type == StoredAs::Bool)
+        accessor.writeBool(window.isChecked(setting.control));
+    else
+        accessor.writeText(window.text(setting.control));
 }
 
 } // namespace
 
 void SessionSettings::loadSettings() {
-    guarded(&SessionSettings::loadDnsPreset);
-    guarded(&SessionSettings::loadAutoChangeIp);
-    guarded(&SessionSettings::loadHotkey);
-    guarded(&SessionSettings::loadCacheClean);
-    guarded(&SessionSettings::loadRedial);
-    guarded(&SessionSettings::loadLockout);
+    guarded([this](SettingsAccessor& accessor) { loadDnsPreset(accessor); });
+    for (PanelGroup group : kGroupOrder) {
+        guarded([&](SettingsAccessor& accessor) {
+            QString loadedText;
+            forEachSetting(group, [&](const PanelSetting& setting) {
+                const QString stored = loadSetting(accessor, setting, context_.mainWindow);
+                if (setting.type == StoredAs::Text)
+                    loadedText = stored;
+            });
+            mirror(group, loadedText);
+        });
+    }
 }
 
 bool SessionSettings::checkSettings() {
@@ -140,18 +185,20 @@ bool SessionSettings::checkSettings() {
 void SessionSettings::saveSettings() {
     if (!checkSettings())
         return;
-    guarded(&SessionSettings::saveAutoChangeIp);
-    guarded(&SessionSettings::saveHotkey);
-    guarded(&SessionSettings::saveCacheClean);
-    guarded(&SessionSettings::saveRedial);
-    guarded(&SessionSettings::saveLockout);
+    for (PanelGroup group : kGroupOrder) {
+        guarded([&](SettingsAccessor& accessor) {
+            forEachSetting(group,
+                           [&](const PanelSetting& setting) { saveSetting(accessor, setting, context_.mainWindow); });
+            mirror(group, {});
+        });
+    }
 }
 
-void SessionSettings::guarded(void (SessionSettings::*group)(SettingsAccessor&)) {
+void SessionSettings::guarded(const std::function<void(SettingsAccessor&)>& group) {
     try {
         SettingsAccessor accessor(context_.settings);
         openUserSettingsKey(accessor, true);
-        (this->*group)(accessor);
+        group(accessor);
     } catch (const SettingsError&) {
     }
 }
@@ -170,85 +217,37 @@ void SessionSettings::loadDnsPreset(SettingsAccessor& accessor) {
     state.dns.presetServers = accessor.readText();
 }
 
-void SessionSettings::loadAutoChangeIp(SettingsAccessor& accessor) {
-    loadText(accessor, kAclTime, context_.mainWindow, kAclTimeEdit);
-    loadCheck(accessor, kAclCheck, context_.mainWindow, kAclCheckBox);
-    mirrorAutoChangeIp();
-}
-
-// The stored name is mirrored as stored, even one the list does not offer, which a list
-// without free text could not hand back.
-void SessionSettings::loadHotkey(SettingsAccessor& accessor) {
-    const QString stored = loadText(accessor, kShortcutName, context_.mainWindow, kHotkeyList);
-    loadCheck(accessor, kShortcutKeyCheck, context_.mainWindow, kHotkeyCheckBox);
-    mirrorHotkey(stored.isEmpty() ? context_.mainWindow.text(kHotkeyList) : stored);
-}
-
-void SessionSettings::loadCacheClean(SettingsAccessor& accessor) {
-    loadCheck(accessor, kAclDeleteCheck, context_.mainWindow, kCacheCleanCheckBox);
-    mirrorCacheClean();
-}
-
-void SessionSettings::loadRedial(SettingsAccessor& accessor) {
-    loadText(accessor, kRedialTime, context_.mainWindow, kRedialTimeEdit);
-    loadCheck(accessor, kRedialCheck, context_.mainWindow, kRedialCheckBox);
-    mirrorRedial();
-}
-
-void SessionSettings::loadLockout(SettingsAccessor& accessor) {
-    loadCheck(accessor, kStopLocalCheck, context_.mainWindow, kLockoutCheckBox);
-    mirrorLockout();
-}
-
-void SessionSettings::saveAutoChangeIp(SettingsAccessor& accessor) {
-    saveText(accessor, kAclTime, context_.mainWindow, kAclTimeEdit);
-    saveCheck(accessor, kAclCheck, context_.mainWindow, kAclCheckBox);
-    mirrorAutoChangeIp();
-}
-
-void SessionSettings::saveHotkey(SettingsAccessor& accessor) {
-    saveText(accessor, kShortcutName, context_.mainWindow, kHotkeyList);
-    saveCheck(accessor, kShortcutKeyCheck, context_.mainWindow, kHotkeyCheckBox);
-    mirrorHotkey(context_.mainWindow.text(kHotkeyList));
-}
-
-void SessionSettings::saveCacheClean(SettingsAccessor& accessor) {
-    saveCheck(accessor, kAclDeleteCheck, context_.mainWindow, kCacheCleanCheckBox);
-    mirrorCacheClean();
-}
-
-void SessionSettings::saveRedial(SettingsAccessor& accessor) {
-    saveText(accessor, kRedialTime, context_.mainWindow, kRedialTimeEdit);
-    saveCheck(accessor, kRedialCheck, context_.mainWindow, kRedialCheckBox);
-    mirrorRedial();
-}
-
-void SessionSettings::saveLockout(SettingsAccessor& accessor) {
-    saveCheck(accessor, kStopLocalCheck, context_.mainWindow, kLockoutCheckBox);
-    mirrorLockout();
-}
-
-// A switched-off feature keeps its last interval mirror; readers look at the flag first.
-void SessionSettings::mirrorAutoChangeIp() {
-    const bool on = context_.mainWindow.isChecked(kAclCheckBox);
-    context_.state.panel.autoChangeIp = flag::of(on);
-    if (on)
-        context_.state.panel.autoChangeIpSeconds = context_.mainWindow.text(kAclTimeEdit);
+// A switched-off feature keeps its last text mirror; readers look at the switch first. A text
+// just loaded is mirrored as stored, so a hotkey name the list does not offer is kept even
+// where a list without free text could not hand it back.
+void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
+    PanelMirror& panel = context_.state.panel;
+    bool on = false;
+    forEachSetting(group, [&](const PanelSetting& setting) {
+        if (setting.type == StoredAs::Bool) {
+            on = context_.mainWindow.isChecked(setting.control);
+            panel.*setting.mirror = flag::of(on);
+        }
+    });
+    forEachSetting(group, [&](const PanelSetting& setting) {
+        if (setting.type == StoredAs::Text && on)
+            panel.*setting.mirror = loadedText.isEmpty() ? context_.mainWindow.text(setting.control) : loadedText;
+    });
+    if (group == PanelGroup::Hotkey)
+        applyHotkey();
 }
 
 // A key another program holds is told in the status line, so the user can choose another one
 // rather than wait for presses that never arrive; the setting stays on, and the key is tried
 // again at the next load or save.
-void SessionSettings::mirrorHotkey(const QString& keyName) {
+void SessionSettings::applyHotkey() {
     SessionState& state = context_.state;
-    if (!context_.mainWindow.isChecked(kHotkeyCheckBox)) {
-        state.panel.hotkey = flag::off;
+    if (!flag::isOn(state.panel.hotkey)) {
         if (state.panel.hotkeyId != 0)
             context_.hotkeys.unregisterHotkey(state.panel.hotkeyId);
         return;
     }
-    state.panel.hotkey = flag::on;
-    state.panel.hotkeyName = keyName;
+    const QString& keyName = state.panel.hotkeyName;
     if (!isHotkeyName(keyName))
         return;
     state.panel.hotkeyId = kHotkeyId;
@@ -261,21 +260,6 @@ void SessionSettings::mirrorHotkey(const QString& keyName) {
             .text(QStringLiteral("热键%1已被其他程序占用，请换一个热键"),
                   QStringLiteral("The hotkey %1 is taken by another program, please choose another one"))
             .arg(keyName));
-}
-
-void SessionSettings::mirrorCacheClean() {
-    context_.state.panel.cleanBrowserCache = flag::of(context_.mainWindow.isChecked(kCacheCleanCheckBox));
-}
-
-void SessionSettings::mirrorRedial() {
-    const bool on = context_.mainWindow.isChecked(kRedialCheckBox);
-    context_.state.panel.redial = flag::of(on);
-    if (on)
-        context_.state.panel.redialSeconds = context_.mainWindow.text(kRedialTimeEdit);
-}
-
-void SessionSettings::mirrorLockout() {
-    context_.state.panel.lockout = flag::of(context_.mainWindow.isChecked(kLockoutCheckBox));
 }
 
 } // namespace qovane
