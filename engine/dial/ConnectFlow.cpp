@@ -48,7 +48,7 @@ void ConnectionEngine::runConnectFlow(Flow flow) {
     if (!context_.panel.checkSettings())
         return;
     context_.panel.saveSettings();
-    if (flow == Flow::User && flag::isOn(state.panel.cleanBrowserCache)) {
+    if (flow == Flow::User && switchedOn(state.panel.cleanBrowserCache)) {
         window.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
         status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"));
         if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
@@ -214,9 +214,9 @@ bool ConnectionEngine::startDial(DialProtocol protocol) {
 
 void ConnectionEngine::armRotation() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
+    if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
+    const int seconds = state.panel.autoChangeIpSeconds.seconds();
     if (seconds <= 29)
         return;
     autochangeline_->setInterval((seconds + 10) * 1000);

@@ -105,9 +105,9 @@ void ConnectionEngine::dialupcheckTimer() {
 
 void ConnectionEngine::rotationRestart() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
+    if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
+    const int seconds = state.panel.autoChangeIpSeconds.seconds();
     if (seconds < 30 || !autochangeline_->isActive())
         return;
     autochangeline_->stop();
@@ -130,7 +130,7 @@ void ConnectionEngine::timer2Timer() {
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
     window.setText(QStringLiteral("StatusBar1_0"),
                    localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
-    if (flag::isOn(state.panel.minimizeAfterConnect))
+    if (switchedOn(state.panel.minimizeAfterConnect))
         context_.shell.hideToTray();
     const QString caption = window.text(QString());
     context_.shell.setTrayHint(caption);
@@ -172,7 +172,7 @@ void ConnectionEngine::autodialstatusTimer() {
     reporter_.stop();
     dialupcheck_->stop();
     endFailedSession();
-    if (flag::isOn(state.panel.redial))
+    if (switchedOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
         autodialstatus_->stop();
@@ -187,7 +187,7 @@ void ConnectionEngine::redial() {
     if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {
-        autodialstatus_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
+        autodialstatus_->setInterval(context_.state.panel.redialSeconds.seconds() * 1000);
     } catch (const FlowError&) {
     }
 }

@@ -62,9 +62,6 @@ const ControlText kTexts[] = {
     {"sRadioButton6", u"手工设置为:", u"Custom setting:"},
 };
 
-// "2": the running session's servers replaced the adapter's own.
-const QLatin1String kSessionDnsInForce{"2"};
-
 const DnsChoice* choiceOfIndex(const QString& index) {
     if (index.isEmpty())
         return &kDefaultChoice;
@@ -114,7 +111,7 @@ void AdvancedSettings::load() {
     });
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kTaskMinCheck);
-        state.panel.minimizeAfterConnect = flag::of(accessor.readBool());
+        state.panel.minimizeAfterConnect = accessor.readBool();
     });
 }
 
@@ -129,7 +126,7 @@ void AdvancedSettings::showState(ControlView& dialog) const {
     const SessionState& state = context_.state;
     if (const DnsChoice* choice = choiceOfIndex(state.dns.presetIndex))
         dialog.setChecked(QLatin1String(choice->button), true);
-    dialog.setChecked(kTrayCheckBox, flag::isOn(state.panel.minimizeAfterConnect));
+    dialog.setChecked(kTrayCheckBox, switchedOn(state.panel.minimizeAfterConnect));
     dialog.setEnabled(kTrayGroup, !state.dial.connected);
     dialog.setEnabled(kTrayCheckBox, !state.dial.connected);
 }
@@ -157,7 +154,7 @@ bool AdvancedSettings::accept(ControlView& dialog) {
 // The new servers wait for the next dial, but going back to the default must not leave the
 // session's servers on the adapter until then.
 void AdvancedSettings::restoreWhileInForce() {
-    if (context_.state.dns.state != kSessionDnsInForce || !context_.restoreLocalDns)
+    if (context_.state.dns.inForce != DnsInForce::sessionServers || !context_.restoreLocalDns)
         return;
     try {
         context_.restoreLocalDns();
@@ -180,7 +177,7 @@ void AdvancedSettings::saveDnsChoice(const QString& index) {
 // The mirror follows the choice even when it cannot be stored, so this run of the program
 // still behaves as the user asked.
 void AdvancedSettings::saveTrayChoice(bool minimize) {
-    context_.state.panel.minimizeAfterConnect = flag::of(minimize);
+    context_.state.panel.minimizeAfterConnect = minimize;
     guarded(context_.settings, [&](SettingsAccessor& accessor) {
         accessor.selectValue(kTaskMinCheck);
         accessor.writeBool(minimize);

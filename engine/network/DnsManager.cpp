@@ -12,8 +12,6 @@
 namespace qovane {
 namespace {
 
-const QString localInForce = QStringLiteral("1");
-const QString written = QStringLiteral("2");
 const QString kindByHand = QStringLiteral("2");
 const QString kindFromDhcp = QStringLiteral("3");
 
@@ -74,7 +72,7 @@ bool DnsManager::setLocalDns(const QString& servers) {
     // Without a local adapter the key would name the interfaces key itself; never write there.
     if (!context_.state.dns.localAdapterKey.isEmpty() && !writeNameServer(context_.state.dns.localAdapterKey, servers))
         return false;
-    context_.state.dns.state = written;
+    context_.state.dns.inForce = DnsInForce::sessionServers;
     return true;
 }
 
@@ -85,25 +83,25 @@ bool DnsManager::setVpnDns(const QString& servers) {
     const QString adapter = adapterWithAddress(clientAddress);
     if (!adapter.isEmpty() && !writeNameServer(adapter, servers))
         return false;
-    context_.state.dns.state = written;
+    context_.state.dns.inForce = DnsInForce::sessionServers;
     return true;
 }
 
 bool DnsManager::applySessionDns() {
     const SessionState& state = context_.state;
-    if (state.dns.state != localInForce || state.dns.presetServers.isEmpty())
+    if (state.dns.inForce != DnsInForce::localServers || state.dns.presetServers.isEmpty())
         return true;
     return setLocalDns(state.dns.presetServers) && setVpnDns(state.dns.presetServers);
 }
 
 bool DnsManager::restoreLocalDns() {
     SessionState& state = context_.state;
-    if (state.dns.state != written)
+    if (state.dns.inForce != DnsInForce::sessionServers)
         return true;
     const QString servers = state.dns.localKind == kindByHand ? state.dns.localServers : QString(clearText);
     if (!setLocalDns(servers))
         return false;
-    state.dns.state = localInForce;
+    state.dns.inForce = DnsInForce::localServers;
     // The VPN adapter's entry goes too: its connection is over whenever the local servers come
     // back, and where all adapters share one resolver its "earlier" value is the session's own.
     if (context_.journal)

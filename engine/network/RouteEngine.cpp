@@ -99,10 +99,12 @@ void RouteEngine::preparePreDialRoutes(const QString& lineAddress) {
         addRoutes(AddList::bypassRoute);
         state.routes.bypassRouteAdded = true;
     }
-    if (state.panel.lockout == flag::on)
-        lockout_.engageLockout(lineAddress);
-    else if (state.panel.lockout == flag::off)
-        lockout_.releaseLockout();
+    if (state.panel.lockout.has_value()) {
+        if (*state.panel.lockout)
+            lockout_.engageLockout(lineAddress);
+        else
+            lockout_.releaseLockout();
+    }
 }
 
 void RouteEngine::removeSessionRoutes() {

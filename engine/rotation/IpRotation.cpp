@@ -25,7 +25,7 @@ void IpRotation::announceChange() {
 }
 
 bool IpRotation::cleanBrowsers() {
-    if (!flag::isOn(context_.state.panel.cleanBrowserCache))
+    if (!switchedOn(context_.state.panel.cleanBrowserCache))
         return true;
     context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
     context_.mainWindow.setText(QStringLiteral("statuslabel"),
@@ -35,7 +35,7 @@ bool IpRotation::cleanBrowsers() {
 }
 
 void IpRotation::autochangelineTimer() {
-    if (!flag::isOn(context_.state.panel.autoChangeIp))
+    if (!switchedOn(context_.state.panel.autoChangeIp))
         return;
     announceChange();
     context_.connection.btnDisconn2Click();
@@ -54,7 +54,7 @@ void IpRotation::onechangelineClick() {
         return;
     }
     SessionState& state = context_.state;
-    if (flag::isOn(state.panel.hotkey)) {
+    if (switchedOn(state.panel.hotkey)) {
         announceChange();
         if (!cleanBrowsers())
             return;

@@ -79,7 +79,7 @@ void StartupSequence::showLineLabel() {
 // Without a readable route table the local DNS state stays unset, so no session touches DNS.
 void StartupSequence::readLocalDns() {
     if (context_.dns.discoverLocalDns())
-        context_.state.dns.state = QStringLiteral("1"); // the local servers are in force
+        context_.state.dns.inForce = DnsInForce::localServers;
 }
 
 void StartupSequence::showPages() {

@@ -112,18 +112,31 @@ struct PanelSetting {
     QLatin1String storedName;
     StoredAs type;
     const QString& control;
-    QString PanelMirror::*mirror;
+    // The mirror of a switch, or the way a text reaches its mirror.
+    std::optional<bool> PanelMirror::*switchMirror;
+    void (*mirrorText)(PanelMirror&, const QString&);
 };
 
+void mirrorAutoChangeIpSeconds(PanelMirror& panel, const QString& text) {
+    panel.autoChangeIpSeconds = PanelSeconds(text);
+}
+void mirrorHotkeyName(PanelMirror& panel, const QString& text) {
+    panel.hotkeyName = text;
+}
+void mirrorRedialSeconds(PanelMirror& panel, const QString& text) {
+    panel.redialSeconds = PanelSeconds(text);
+}
+
 const PanelSetting kPanelSettings[] = {
-    {PanelGroup::AutoChangeIp, kAclTime, StoredAs::Text, kAclTimeEdit, &PanelMirror::autoChangeIpSeconds},
-    {PanelGroup::AutoChangeIp, kAclCheck, StoredAs::Bool, kAclCheckBox, &PanelMirror::autoChangeIp},
-    {PanelGroup::Hotkey, kShortcutName, StoredAs::Text, kHotkeyList, &PanelMirror::hotkeyName},
-    {PanelGroup::Hotkey, kShortcutKeyCheck, StoredAs::Bool, kHotkeyCheckBox, &PanelMirror::hotkey},
-    {PanelGroup::CacheClean, kAclDeleteCheck, StoredAs::Bool, kCacheCleanCheckBox, &PanelMirror::cleanBrowserCache},
-    {PanelGroup::Redial, kRedialTime, StoredAs::Text, kRedialTimeEdit, &PanelMirror::redialSeconds},
-    {PanelGroup::Redial, kRedialCheck, StoredAs::Bool, kRedialCheckBox, &PanelMirror::redial},
-    {PanelGroup::Lockout, kStopLocalCheck, StoredAs::Bool, kLockoutCheckBox, &PanelMirror::lockout},
+    {PanelGroup::AutoChangeIp, kAclTime, StoredAs::Text, kAclTimeEdit, nullptr, mirrorAutoChangeIpSeconds},
+    {PanelGroup::AutoChangeIp, kAclCheck, StoredAs::Bool, kAclCheckBox, &PanelMirror::autoChangeIp, nullptr},
+    {PanelGroup::Hotkey, kShortcutName, StoredAs::Text, kHotkeyList, nullptr, mirrorHotkeyName},
+    {PanelGroup::Hotkey, kShortcutKeyCheck, StoredAs::Bool, kHotkeyCheckBox, &PanelMirror::hotkey, nullptr},
+    {PanelGroup::CacheClean, kAclDeleteCheck, StoredAs::Bool, kCacheCleanCheckBox, &PanelMirror::cleanBrowserCache,
+     nullptr},
+    {PanelGroup::Redial, kRedialTime, StoredAs::Text, kRedialTimeEdit, nullptr, mirrorRedialSeconds},
+    {PanelGroup::Redial, kRedialCheck, StoredAs::Bool, kRedialCheckBox, &PanelMirror::redial, nullptr},
+    {PanelGroup::Lockout, kStopLocalCheck, StoredAs::Bool, kLockoutCheckBox, &PanelMirror::lockout, nullptr},
 };
 
 template <typename Visit> void forEachSetting(PanelGroup group, Visit visit) {
@@ -226,12 +239,12 @@ void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
     forEachSetting(group, [&](const PanelSetting& setting) {
         if (setting.type == StoredAs::Bool) {
             on = context_.mainWindow.isChecked(setting.control);
-            panel.*setting.mirror = flag::of(on);
+            panel.*setting.switchMirror = on;
         }
     });
     forEachSetting(group, [&](const PanelSetting& setting) {
         if (setting.type == StoredAs::Text && on)
-            panel.*setting.mirror = loadedText.isEmpty() ? context_.mainWindow.text(setting.control) : loadedText;
+            setting.mirrorText(panel, loadedText.isEmpty() ? context_.mainWindow.text(setting.control) : loadedText);
     });
     if (group == PanelGroup::Hotkey)
         applyHotkey();
@@ -242,7 +255,7 @@ void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
 // again at the next load or save.
 void SessionSettings::applyHotkey() {
     SessionState& state = context_.state;
-    if (!flag::isOn(state.panel.hotkey)) {
+    if (!switchedOn(state.panel.hotkey)) {
         if (state.panel.hotkeyId != 0)
             context_.hotkeys.unregisterHotkey(state.panel.hotkeyId);
         return;

@@ -103,7 +103,7 @@ public:
         state.service.mainHost = QStringLiteral("127.0.0.1:8005");
         state.service.publicIp = QStringLiteral("198.51.100.77");
         state.service.statusReportIntervalMs = QStringLiteral("60000");
-        state.dns.state = QStringLiteral("1");
+        state.dns.inForce = DnsInForce::localServers;
         if (!mainWindow) {
             window.setText(QString(), QStringLiteral("Qovane"));
             window.setText(QStringLiteral("acltime"), QStringLiteral("180"));

@@ -180,7 +180,7 @@ TEST_F(RouteEngineTest, UnreadableTablesChangeNothing) {
     if (!system->makeTablesUnreadable())
         GTEST_SKIP() << "this system's tables cannot be made unreadable";
     state.service.bypassHostIp = bypassAddress;
-    state.panel.lockout = QStringLiteral("2");
+    state.panel.lockout = true;
     state.dns.localServers = QStringLiteral("192.0.2.53,192.0.2.54");
     const auto before = system->allRoutes();
 

@@ -70,7 +70,7 @@ struct ClientFiles {
 [[noreturn]] void runClientUntilKilled(const ClientFiles& files) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     SessionState state;
-    state.panel.lockout = flag::on;
+    state.panel.lockout = true;
     state.service.bypassHostIp = bypassAddress;
     state.dns.presetServers = sessionServers;
     NetlinkRouteTable routes;
@@ -84,7 +84,7 @@ struct ClientFiles {
     DnsManager dnsManager(
         {state, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
     if (dnsManager.discoverLocalDns())
-        state.dns.state = QStringLiteral("1");
+        state.dns.inForce = DnsInForce::localServers;
     engine.preparePreDialRoutes(lineAddress);
     dnsManager.applySessionDns();
     raise(SIGKILL);
