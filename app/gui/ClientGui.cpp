@@ -34,6 +34,7 @@
 #include "ui/lines/SingleTestDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowShell.h"
+#include "ui/main/NamedSettingsPanelView.h"
 #include "ui/network/AdvancedSettingsDialog.h"
 #include "ui/signin/AccountDialogs.h"
 
@@ -50,12 +51,12 @@ public:
     explicit ClientGui(const AppConfig& config)
         : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
-          shell_(mainWindow_),
+          panelView_(mainView_), shell_(mainWindow_),
           reminder_(state_, scheduler_, shell_, localizer_), accountForms_{state_, config_, client_, localizer_,
                                                                            machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_, config_, mainView_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
+          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
@@ -94,6 +95,7 @@ private:
     LinuxMachineIdentity machine_;
     MainWindow mainWindow_;
     WidgetControlView mainView_;
+    NamedSettingsPanelView panelView_;
     MainWindowShell shell_;
     VersionReminder reminder_;
     AccountFormContext accountForms_;

@@ -26,6 +26,7 @@
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
+#include "ui/main/NamedSettingsPanelView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -82,7 +83,7 @@ public:
           loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
           reminder_(state_, scheduler_, mainWindow_, localizer_),
           browser_({state_, config_, mainWindow_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
+          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
                     config_,
                     scheduler_,
@@ -150,6 +151,7 @@ private:
     HeadlessClipboard clipboard_;
     HeadlessView loginWindow_;
     HeadlessView mainWindow_;
+    NamedSettingsPanelView panelView_{mainWindow_};
     HeadlessBrowserView browserView_;
     HeadlessLoginActions actions_;
     VersionReminder reminder_;

@@ -4,11 +4,12 @@
 #include "core/ports/HotkeyService.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
+#include "engine/settings/SettingsPanelView.h"
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace qovane {
 
@@ -18,22 +19,13 @@ namespace {
 
 using namespace settings_names;
 
-const QString kAclCheckBox = QStringLiteral("aclcheck");
-const QString kAclTimeEdit = QStringLiteral("acltime");
-const QString kHotkeyCheckBox = QStringLiteral("shortcutkeycheck");
-const QString kHotkeyList = QStringLiteral("shortcutname");
-const QString kCacheCleanCheckBox = QStringLiteral("acldelcheck");
-const QString kRedialCheckBox = QStringLiteral("redialcheck");
-const QString kRedialTimeEdit = QStringLiteral("redialtime");
-const QString kLockoutCheckBox = QStringLiteral("stoplocalcheck");
-
 struct Message {
     const char16_t* simplified;
     const char16_t* english;
 };
 
 struct IntervalRule {
-    const QString& control;
+    PanelField field;
     int minimum;
     Message empty;
     Message tooShort;
@@ -41,7 +33,7 @@ struct IntervalRule {
 };
 
 const IntervalRule kAutoChangeIpRule{
-    kAclTimeEdit,
+    PanelField::autoChangeIpSeconds,
     30,
     {u"间隔时间不能为空", u"Interval can not be empty"},
     {u"间隔时间不能小于30秒", u"Interval Time cannot be less than 30 seconds"},
@@ -49,7 +41,7 @@ const IntervalRule kAutoChangeIpRule{
 };
 
 const IntervalRule kRedialRule{
-    kRedialTimeEdit,
+    PanelField::redialSeconds,
     15,
     {u"自动重拨间隔时间不能为空", u"auto redial Interval can not be empty"},
     {u"自动重拨间隔时间不能小于15秒", u"auto redial Interval Time cannot be less than 15 seconds"},
@@ -71,8 +63,8 @@ std::optional<int> wholeNumber(const QString& text) {
     return fits ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<Message> brokenInterval(const ControlView& window, const IntervalRule& rule) {
-    const QString text = window.text(rule.control);
+std::optional<Message> brokenInterval(const SettingsPanelView& panel, const IntervalRule& rule) {
+    const QString text = panel.text(rule.field);
     if (text.isEmpty())
         return rule.empty;
     const auto seconds = wholeNumber(text);
@@ -83,35 +75,32 @@ std::optional<Message> brokenInterval(const ControlView& window, const IntervalR
     return std::nullopt;
 }
 
-std::optional<Message> firstBrokenRule(const ControlView& window) {
-    if (window.isChecked(kAclCheckBox) && window.isChecked(kRedialCheckBox))
+std::optional<Message> firstBrokenRule(const SettingsPanelView& panel) {
+    if (panel.isOn(PanelSwitch::autoChangeIp) && panel.isOn(PanelSwitch::redial))
         return Message{u"自动换IP和自动重拨不能同时启用",
                        u"Auto redial and Auto Change IP cannot simultaneously enabled"};
-    if (const auto broken = brokenInterval(window, kAutoChangeIpRule))
+    if (const auto broken = brokenInterval(panel, kAutoChangeIpRule))
         return broken;
-    if (const auto broken = brokenInterval(window, kRedialRule))
+    if (const auto broken = brokenInterval(panel, kRedialRule))
         return broken;
-    if (window.text(kHotkeyList).isEmpty())
+    if (panel.text(PanelField::hotkeyName).isEmpty())
         return Message{u"热键不能为空", u"Hotkey can not be empty"};
     return std::nullopt;
 }
-
-enum class StoredAs { Text, Bool };
 
 // The groups are stored and mirrored on their own, in this order.
 const PanelGroup kGroupOrder[] = {PanelGroup::AutoChangeIp, PanelGroup::Hotkey, PanelGroup::CacheClean,
                                   PanelGroup::Redial, PanelGroup::Lockout};
 
 // One stored setting of the panel: the value name it is stored under, the control that shows
-// it (whose design state is the default) and the mirror the rest of the program reads. Every
-// group has one switch; a text's mirror follows its group's switch, refreshed only while the
-// switch is on. Within a group the text comes first, so a text read before a failing switch
-// stays shown.
+// it (whose design state is the default; a switch is stored as a bool, a field as text) and
+// the mirror the rest of the program reads. Every group has one switch; a text's mirror
+// follows its group's switch, refreshed only while the switch is on. Within a group the text
+// comes first, so a text read before a failing switch stays shown.
 struct PanelSetting {
     PanelGroup group;
     QLatin1String storedName;
-    StoredAs type;
-    const QString& control;
+    std::variant<PanelSwitch, PanelField> control;
     // The mirror of a switch, or the way a text reaches its mirror.
     std::optional<bool> PanelMirror::*switchMirror;
     void (*mirrorText)(PanelMirror&, const QString&);
@@ -128,15 +117,14 @@ void mirrorRedialSeconds(PanelMirror& panel, const QString& text) {
 }
 
 const PanelSetting kPanelSettings[] = {
-    {PanelGroup::AutoChangeIp, kAclTime, StoredAs::Text, kAclTimeEdit, nullptr, mirrorAutoChangeIpSeconds},
-    {PanelGroup::AutoChangeIp, kAclCheck, StoredAs::Bool, kAclCheckBox, &PanelMirror::autoChangeIp, nullptr},
-    {PanelGroup::Hotkey, kShortcutName, StoredAs::Text, kHotkeyList, nullptr, mirrorHotkeyName},
-    {PanelGroup::Hotkey, kShortcutKeyCheck, StoredAs::Bool, kHotkeyCheckBox, &PanelMirror::hotkey, nullptr},
-    {PanelGroup::CacheClean, kAclDeleteCheck, StoredAs::Bool, kCacheCleanCheckBox, &PanelMirror::cleanBrowserCache,
-     nullptr},
-    {PanelGroup::Redial, kRedialTime, StoredAs::Text, kRedialTimeEdit, nullptr, mirrorRedialSeconds},
-    {PanelGroup::Redial, kRedialCheck, StoredAs::Bool, kRedialCheckBox, &PanelMirror::redial, nullptr},
-    {PanelGroup::Lockout, kStopLocalCheck, StoredAs::Bool, kLockoutCheckBox, &PanelMirror::lockout, nullptr},
+    {PanelGroup::AutoChangeIp, kAclTime, PanelField::autoChangeIpSeconds, nullptr, mirrorAutoChangeIpSeconds},
+    {PanelGroup::AutoChangeIp, kAclCheck, PanelSwitch::autoChangeIp, &PanelMirror::autoChangeIp, nullptr},
+    {PanelGroup::Hotkey, kShortcutName, PanelField::hotkeyName, nullptr, mirrorHotkeyName},
+    {PanelGroup::Hotkey, kShortcutKeyCheck, PanelSwitch::hotkey, &PanelMirror::hotkey, nullptr},
+    {PanelGroup::CacheClean, kAclDeleteCheck, PanelSwitch::cleanBrowserCache, &PanelMirror::cleanBrowserCache, nullptr},
+    {PanelGroup::Redial, kRedialTime, PanelField::redialSeconds, nullptr, mirrorRedialSeconds},
+    {PanelGroup::Redial, kRedialCheck, PanelSwitch::redial, &PanelMirror::redial, nullptr},
+    {PanelGroup::Lockout, kStopLocalCheck, PanelSwitch::lockout, &PanelMirror::lockout, nullptr},
 };
 
 template <typename Visit> void forEachSetting(PanelGroup group, Visit visit) {
@@ -148,24 +136,24 @@ template <typename Visit> void forEachSetting(PanelGroup group, Visit visit) {
 
 // Answers the text as stored; a stored text replaces the design default only when it holds
 // something.
-QString loadSetting(SettingsAccessor& accessor, const PanelSetting& setting, ControlView& window) {
+QString loadSetting(SettingsAccessor& accessor, const PanelSetting& setting, SettingsPanelView& panel) {
     accessor.selectValue(setting.storedName);
-    if (setting.type == StoredAs::Bool) {
-        window.setChecked(setting.control, accessor.readBool());
+    if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control)) {
+        panel.setOn(*onOff, accessor.readBool());
         return {};
     }
     const QString text = accessor.readText();
     if (!text.isEmpty())
-        window.setText(setting.control, text);
+        panel.setText(std::get<PanelField>(setting.control), text);
     return text;
 }
 
-void saveSetting(SettingsAccessor& accessor, const PanelSetting& setting, const ControlView& window) {
+void saveSetting(SettingsAccessor& accessor, const PanelSetting& setting, const SettingsPanelView& panel) {
     accessor.selectValue(setting.storedName);
-    if (setting.type == StoredAs::Bool)
-        accessor.writeBool(window.isChecked(setting.control));
+    if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control))
+        accessor.writeBool(panel.isOn(*onOff));
     else
-        accessor.writeText(window.text(setting.control));
+        accessor.writeText(panel.text(std::get<PanelField>(setting.control)));
 }
 
 } // namespace
@@ -176,8 +164,8 @@ void SessionSettings::loadSettings() {
         guarded([&](SettingsAccessor& accessor) {
             QString loadedText;
             forEachSetting(group, [&](const PanelSetting& setting) {
-                const QString stored = loadSetting(accessor, setting, context_.mainWindow);
-                if (setting.type == StoredAs::Text)
+                const QString stored = loadSetting(accessor, setting, context_.panel);
+                if (std::holds_alternative<PanelField>(setting.control))
                     loadedText = stored;
             });
             mirror(group, loadedText);
@@ -186,11 +174,10 @@ void SessionSettings::loadSettings() {
 }
 
 bool SessionSettings::checkSettings() {
-    const auto broken = firstBrokenRule(context_.mainWindow);
+    const auto broken = firstBrokenRule(context_.panel);
     if (!broken)
         return true;
-    context_.mainWindow.showMessage(
-        MessageKind::Warning,
+    context_.panel.warn(
         context_.localizer.text(QString::fromUtf16(broken->simplified), QString::fromUtf16(broken->english)));
     return false;
 }
@@ -200,8 +187,7 @@ void SessionSettings::saveSettings() {
         return;
     for (PanelGroup group : kGroupOrder) {
         guarded([&](SettingsAccessor& accessor) {
-            forEachSetting(group,
-                           [&](const PanelSetting& setting) { saveSetting(accessor, setting, context_.mainWindow); });
+            forEachSetting(group, [&](const PanelSetting& setting) { saveSetting(accessor, setting, context_.panel); });
             mirror(group, {});
         });
     }
@@ -237,22 +223,23 @@ void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
     PanelMirror& panel = context_.state.panel;
     bool on = false;
     forEachSetting(group, [&](const PanelSetting& setting) {
-        if (setting.type == StoredAs::Bool) {
-            on = context_.mainWindow.isChecked(setting.control);
+        if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control)) {
+            on = context_.panel.isOn(*onOff);
             panel.*setting.switchMirror = on;
         }
     });
     forEachSetting(group, [&](const PanelSetting& setting) {
-        if (setting.type == StoredAs::Text && on)
-            setting.mirrorText(panel, loadedText.isEmpty() ? context_.mainWindow.text(setting.control) : loadedText);
+        const auto* field = std::get_if<PanelField>(&setting.control);
+        if (field && on)
+            setting.mirrorText(panel, loadedText.isEmpty() ? context_.panel.text(*field) : loadedText);
     });
     if (group == PanelGroup::Hotkey)
         applyHotkey();
 }
 
-// A key another program holds is told in the status line, so the user can choose another one
-// rather than wait for presses that never arrive; the setting stays on, and the key is tried
-// again at the next load or save.
+// A key another program holds is told, so the user can choose another one rather than wait for
+// presses that never arrive; the setting stays on, and the key is tried again at the next load
+// or save.
 void SessionSettings::applyHotkey() {
     SessionState& state = context_.state;
     if (!switchedOn(state.panel.hotkey)) {
@@ -266,9 +253,7 @@ void SessionSettings::applyHotkey() {
     state.panel.hotkeyId = kHotkeyId;
     if (context_.hotkeys.registerHotkey(state.panel.hotkeyId, keyName))
         return;
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(
-        QStringLiteral("statuslabel"),
+    context_.panel.showHotkeyTaken(
         context_.localizer
             .text(QStringLiteral("热键%1已被其他程序占用，请换一个热键"),
                   QStringLiteral("The hotkey %1 is taken by another program, please choose another one"))

@@ -6,7 +6,7 @@
 
 namespace qovane {
 
-class ControlView;
+class SettingsPanelView;
 class HotkeyService;
 class Localizer;
 class SettingsAccessor;
@@ -16,7 +16,7 @@ enum class PanelGroup;
 
 struct SessionSettingsContext {
     SessionState& state;
-    ControlView& mainWindow;
+    SettingsPanelView& panel;
     SettingsStore& settings;
     HotkeyService& hotkeys;
     const Localizer& localizer;

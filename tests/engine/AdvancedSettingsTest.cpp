@@ -8,6 +8,7 @@
 #include "engine/common/SessionState.h"
 #include "engine/network/AdvancedSettings.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/network/NamedAdvancedSettingsView.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,20 @@ using namespace settings_names;
 
 const QString kDesignDns = QString::fromUtf16(AdvancedSettings::customDnsDesignText);
 const QString kTray = QStringLiteral("taskmincheck");
+
+// The engine reaches the recorded controls through the dialog's own name mapping.
+void applyTexts(const AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    engine.applyTexts(view);
+}
+void showState(const AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    engine.showState(view);
+}
+bool accept(AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    return engine.accept(view);
+}
 
 // One program run: its shared state, the store, and a count of adapter restores.
 struct Harness {
@@ -46,8 +61,8 @@ struct Harness {
     RecordingControlView openDialog() {
         RecordingControlView dialog;
         dialog.setText(QStringLiteral("dnsiptxt"), kDesignDns);
-        engine.applyTexts(dialog);
-        engine.showState(dialog);
+        applyTexts(engine, dialog);
+        showState(engine, dialog);
         return dialog;
     }
 };
@@ -150,7 +165,7 @@ TEST(AdvancedSettings, TrayChoiceIsLockedOnlyWhileConnected) {
         harness.state.dial.connected = connected;
         RecordingControlView dialog;
         dialog.disabled = {QStringLiteral("sGroupBox4"), kTray};
-        harness.engine.showState(dialog);
+        showState(harness.engine, dialog);
         EXPECT_EQ(dialog.isEnabled(QStringLiteral("sGroupBox4")), !connected);
         EXPECT_EQ(dialog.isEnabled(kTray), !connected);
         for (const QString& button : kDnsButtons)
@@ -198,7 +213,7 @@ TEST(AdvancedSettings, OkStoresAndMirrorsTheChoice) {
         if (test.button)
             dialog.setChecked(QString::fromUtf8(test.button), true);
         dialog.setText(QStringLiteral("dnsiptxt"), QString::fromUtf8(test.typed));
-        ASSERT_TRUE(harness.engine.accept(dialog));
+        ASSERT_TRUE(accept(harness.engine, dialog));
         EXPECT_TRUE(dialog.messages.isEmpty());
         EXPECT_EQ(harness.stored(kSelectDnsIndex), test.storedIndex);
         EXPECT_EQ(harness.stored(kSelectDnsValue), test.storedServers);
@@ -215,7 +230,7 @@ TEST(AdvancedSettings, OkStoresTheTrayChoiceEvenWhileLocked) {
         RecordingControlView dialog;
         dialog.setChecked(kTray, minimize);
         dialog.setEnabled(kTray, false);
-        ASSERT_TRUE(harness.engine.accept(dialog));
+        ASSERT_TRUE(accept(harness.engine, dialog));
         EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(minimize ? 1 : 0));
         EXPECT_EQ(harness.state.panel.minimizeAfterConnect, minimize);
     }
@@ -232,7 +247,7 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
         RecordingControlView dialog;
         dialog.setChecked(QStringLiteral("sRadioButton6"), true);
         dialog.setChecked(kTray, true);
-        EXPECT_FALSE(harness.engine.accept(dialog));
+        EXPECT_FALSE(accept(harness.engine, dialog));
         ASSERT_EQ(dialog.messages.size(), 1);
         EXPECT_EQ(dialog.messages.first().kind, MessageKind::Warning);
         const QString expected = mode == language::english              ? QStringLiteral("DNS IP can not be empty")
@@ -258,7 +273,7 @@ TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
     RecordingControlView dialog;
     dialog.setChecked(QStringLiteral("sRadioButton2"), true);
     dialog.setChecked(kTray, true);
-    EXPECT_TRUE(engine.accept(dialog));
+    EXPECT_TRUE(accept(engine, dialog));
     EXPECT_FALSE(harness.stored(kSelectDnsIndex).has_value());
     EXPECT_EQ(harness.state.dns.presetServers, QString());
     EXPECT_EQ(harness.state.panel.minimizeAfterConnect, true);
@@ -295,7 +310,7 @@ TEST(AdvancedSettings, TextsFollowTheLanguage) {
         Harness harness;
         harness.state.languageMode = test.mode;
         RecordingControlView dialog;
-        harness.engine.applyTexts(dialog);
+        applyTexts(harness.engine, dialog);
         EXPECT_EQ(dialog.text(QString()), QString::fromUtf8(test.caption));
         EXPECT_EQ(dialog.text(QStringLiteral("sButton1")), QString::fromUtf8(test.ok));
         EXPECT_EQ(dialog.text(kTray), QString::fromUtf8(test.tray));

@@ -21,6 +21,7 @@
 #include "engine/settings/SessionSettings.h"
 #include "protocol/Scramble.h"
 #include "tests/doubles/VirtualScheduler.h"
+#include "ui/main/NamedSettingsPanelView.h"
 
 #include <map>
 
@@ -156,7 +157,8 @@ public:
     EmulatedBrowserCleaner cleaner;
     EmulatedSettingsStore settings;
     EmulatedHotkeyService hotkeys;
-    SessionSettings panel{{state, view, settings, hotkeys, localizer}};
+    NamedSettingsPanelView panelView{view};
+    SessionSettings panel{{state, panelView, settings, hotkeys, localizer}};
     EmulatedRouteTable routeTable;
     EmulatedDnsConfig dnsConfig;
     RouteEngine routes{{state,

@@ -11,6 +11,7 @@
 #include "engine/common/SessionState.h"
 #include "engine/settings/SessionSettings.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/main/NamedSettingsPanelView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ using testing::MarkingConverter;
 
 // One main window with its panel as designed, its own state and hotkeys, over a shared store.
 struct Session {
-    explicit Session(SettingsStore& store) : engine({state, window, store, hotkeys, localizer}) {
+    explicit Session(SettingsStore& store) : engine({state, panel, store, hotkeys, localizer}) {
         window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
         window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
         window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
@@ -37,6 +38,8 @@ struct Session {
     MarkingConverter converter;
     Localizer localizer{state.languageMode, converter};
     RecordingControlView window;
+    // The panel's controls by name, as the main window maps them.
+    NamedSettingsPanelView panel{window};
     EmulatedHotkeyService hotkeys;
     SessionSettings engine;
 };

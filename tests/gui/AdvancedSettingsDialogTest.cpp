@@ -8,6 +8,7 @@
 #include "engine/network/AdvancedSettings.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/network/AdvancedSettingsDialog.h"
+#include "ui/network/NamedAdvancedSettingsView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,8 @@ TEST(AdvancedSettingsDialog, EveryTextFitsInEveryLanguage) {
         Harness harness;
         harness.state.languageMode = mode;
         AdvancedSettingsDialog dialog;
-        WidgetControlView view(&dialog);
+        WidgetControlView controls(&dialog);
+        NamedAdvancedSettingsView view(controls);
         AdvancedSettings(harness.context).applyTexts(view);
         dialog.show();
         EXPECT_GE(dialog.width(), 644);
