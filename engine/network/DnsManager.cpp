@@ -43,7 +43,7 @@ bool DnsManager::discoverLocalDns() {
     const QString adapter = adapterWithGateway(startupGateway_);
     if (adapter.isEmpty())
         return true;
-    context_.state.dns.localAdapterKey = adapter;
+    context_.dnsState.localAdapterKey = adapter;
     readLocalServers();
     return true;
 }
@@ -51,28 +51,28 @@ bool DnsManager::discoverLocalDns() {
 // An adapter whose settings cannot be opened keeps what was read so far, like a start-up
 // without any servers.
 void DnsManager::readLocalServers() {
-    SessionState& state = context_.state;
-    const auto byHand = context_.dns.nameServer(state.dns.localAdapterKey);
+    DnsSessionState& session = context_.dnsState;
+    const auto byHand = context_.dns.nameServer(session.localAdapterKey);
     if (!byHand)
         return;
-    state.dns.localServers = *byHand;
-    state.dns.localKind = kindByHand;
-    if (!state.dns.localServers.isEmpty())
+    session.localServers = *byHand;
+    session.localKind = kindByHand;
+    if (!session.localServers.isEmpty())
         return;
-    const auto fromDhcp = context_.dns.dhcpNameServer(state.dns.localAdapterKey);
+    const auto fromDhcp = context_.dns.dhcpNameServer(session.localAdapterKey);
     if (!fromDhcp)
         return;
-    state.dns.localServers = *fromDhcp;
-    state.dns.localKind = kindFromDhcp;
+    session.localServers = *fromDhcp;
+    session.localKind = kindFromDhcp;
 }
 
 bool DnsManager::setLocalDns(const QString& servers) {
     if (servers.isEmpty())
         return true;
     // Without a local adapter the key would name the interfaces key itself; never write there.
-    if (!context_.state.dns.localAdapterKey.isEmpty() && !writeNameServer(context_.state.dns.localAdapterKey, servers))
+    if (!context_.dnsState.localAdapterKey.isEmpty() && !writeNameServer(context_.dnsState.localAdapterKey, servers))
         return false;
-    context_.state.dns.inForce = DnsInForce::sessionServers;
+    context_.dnsState.inForce = DnsInForce::sessionServers;
     return true;
 }
 
@@ -83,25 +83,25 @@ bool DnsManager::setVpnDns(const QString& servers) {
     const QString adapter = adapterWithAddress(clientAddress);
     if (!adapter.isEmpty() && !writeNameServer(adapter, servers))
         return false;
-    context_.state.dns.inForce = DnsInForce::sessionServers;
+    context_.dnsState.inForce = DnsInForce::sessionServers;
     return true;
 }
 
 bool DnsManager::applySessionDns() {
-    const SessionState& state = context_.state;
-    if (state.dns.inForce != DnsInForce::localServers || state.dns.presetServers.isEmpty())
+    const DnsSessionState& session = context_.dnsState;
+    if (session.inForce != DnsInForce::localServers || session.presetServers.isEmpty())
         return true;
-    return setLocalDns(state.dns.presetServers) && setVpnDns(state.dns.presetServers);
+    return setLocalDns(session.presetServers) && setVpnDns(session.presetServers);
 }
 
 bool DnsManager::restoreLocalDns() {
-    SessionState& state = context_.state;
-    if (state.dns.inForce != DnsInForce::sessionServers)
+    DnsSessionState& session = context_.dnsState;
+    if (session.inForce != DnsInForce::sessionServers)
         return true;
-    const QString servers = state.dns.localKind == kindByHand ? state.dns.localServers : QString(clearText);
+    const QString servers = session.localKind == kindByHand ? session.localServers : QString(clearText);
     if (!setLocalDns(servers))
         return false;
-    state.dns.inForce = DnsInForce::localServers;
+    session.inForce = DnsInForce::localServers;
     // The VPN adapter's entry goes too: its connection is over whenever the local servers come
     // back, and where all adapters share one resolver its "earlier" value is the session's own.
     if (context_.journal)

@@ -10,10 +10,11 @@ namespace qovane {
 class DnsConfig;
 class NetworkJournal;
 class RouteTable;
-struct SessionState;
+struct DnsSessionState;
 
 struct DnsManagerContext {
-    SessionState& state;
+    // Only the DNS part of the session record: the servers found and which are in force.
+    DnsSessionState& dnsState;
     RouteTable& routes;
     DnsConfig& dns;
     // The client address of the running connection's PPP IP projection; empty when it cannot

@@ -169,7 +169,8 @@ public:
                             return true;
                         },
                         nullptr}};
-    DnsManager dns{{state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.dial.handle); }, nullptr}};
+    DnsManager dns{
+        {state.dns, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.dial.handle); }, nullptr}};
     ScriptedService service;
     LineNodeRef focusedRow = 7;
     // Where the engine finds the line tree's focused row; a rig with a tree points it there.

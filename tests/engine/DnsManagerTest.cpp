@@ -72,7 +72,7 @@ struct Machine {
     FakeRouteTable routes;
     EmulatedDnsConfig dns;
     QString clientAddress = QStringLiteral("10.0.0.5");
-    DnsManager engine{{state, routes, dns, [this] {
+    DnsManager engine{{state.dns, routes, dns, [this] {
                            return clientAddress;
                        }}};
 };

@@ -63,8 +63,8 @@ struct Client {
         state.service.bypassHostIp = QStringLiteral("203.0.113.80");
         state.dns.presetServers = sessionServers;
         engine = std::make_unique<RouteEngine>(RouteContext{state, routes, {}, resolve, &journal});
-        dnsManager =
-            std::make_unique<DnsManager>(DnsManagerContext{state, routes, dns, [] { return vpnAddress; }, &journal});
+        dnsManager = std::make_unique<DnsManager>(
+            DnsManagerContext{state.dns, routes, dns, [] { return vpnAddress; }, &journal});
         if (dnsManager->discoverLocalDns())
             state.dns.inForce = DnsInForce::localServers;
     }

@@ -82,7 +82,7 @@ struct ClientFiles {
     };
     RouteEngine engine({state, routes, {}, literal, &journal});
     DnsManager dnsManager(
-        {state, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
+        {state.dns, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
     if (dnsManager.discoverLocalDns())
         state.dns.inForce = DnsInForce::localServers;
     engine.preparePreDialRoutes(lineAddress);
