@@ -17,7 +17,7 @@ namespace qovane {
 SessionEngines::SessionEngines(SessionEnginesContext context)
     : network(makeNetworkAdapters(context.config)), ipv6(*network.ipv6, network.journal.get()),
       routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get(), &ipv6}),
-      dns({context.state, *network.routes, *network.dns,
+      dns({context.state.dns, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.dial.handle); },
            network.journal.get()}),
       dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)), connectionView(context.mainWindow),

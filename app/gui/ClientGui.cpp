@@ -35,6 +35,7 @@
 #include "ui/lines/SingleTestDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowShell.h"
+#include "ui/main/NamedSettingsPanelView.h"
 #include "ui/network/AdvancedSettingsDialog.h"
 #include "ui/signin/AccountDialogs.h"
 
@@ -52,11 +53,13 @@ public:
     explicit ClientGui(const AppConfig& config)
         : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
           settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
-          lineChoice_(mainView_), shell_(mainWindow_), reminder_(state_.service, scheduler_, shell_, localizer_),
-          accountForms_{state_.service, state_.dial, config_, client_, localizer_, machine_},
+          lineChoice_(mainView_), panelView_(mainView_), shell_(mainWindow_),
+          reminder_(state_.service, scheduler_, shell_, localizer_), accountForms_{state_.service, state_.dial,
+                                                                                   config_,        client_,
+                                                                                   localizer_,     machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, mainView_, settings_, *hotkeys_, localizer_}),
+          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
@@ -97,6 +100,7 @@ private:
     MainWindow mainWindow_;
     WidgetControlView mainView_;
     NamedLineChoiceView lineChoice_;
+    NamedSettingsPanelView panelView_;
     MainWindowShell shell_;
     VersionReminder reminder_;
     AccountFormContext accountForms_;

@@ -27,6 +27,7 @@
 #include "engine/signin/LoginWindowActions.h"
 #include "engine/signin/VersionReminder.h"
 #include "ui/lines/NamedLineChoiceView.h"
+#include "ui/main/NamedSettingsPanelView.h"
 #include "ui/signin/NamedLoginView.h"
 
 #include <QCoreApplication>
@@ -81,10 +82,10 @@ public:
     HeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out)
         : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
           client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
-          loginWindow_(out), mainWindow_(out), actions_(options.acceptUpdate),
-          reminder_(state_.service, scheduler_, mainWindow_, localizer_), lineChoice_(mainWindow_),
+          loginWindow_(out), mainWindow_(out), lineChoice_(mainWindow_), actions_(options.acceptUpdate),
+          reminder_(state_.service, scheduler_, mainWindow_, localizer_),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, mainWindow_, settings_, *hotkeys_, localizer_}),
+          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_,
                     config_,
                     scheduler_,
@@ -152,6 +153,7 @@ private:
     HeadlessClipboard clipboard_;
     HeadlessView loginWindow_;
     HeadlessView mainWindow_;
+    NamedSettingsPanelView panelView_{mainWindow_};
     HeadlessBrowserView browserView_;
     NamedLineChoiceView lineChoice_;
     HeadlessLoginActions actions_;

@@ -6,15 +6,19 @@
 #include <QLatin1String>
 #include <QString>
 
+#include "engine/common/FlowError.h"
+
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qovane {
 
 class LineCatalog;
 
-// Settings that several subsystems read are mirrored as the texts "2" (on) and "1" (off) and
-// compared with exactly those texts, so that an unset mirror (empty) counts as neither.
+// A flag kept as the texts "2" (on) and "1" (off) and compared with exactly those texts, so
+// that an unset one (empty) counts as neither.
 namespace flag {
 inline constexpr QLatin1String on{"2"};
 inline constexpr QLatin1String off{"1"};
@@ -64,9 +68,12 @@ struct InstalledRoutes {
     bool dnsRoutesAdded = false;
 };
 
-// DNS: state "1" while the local servers are in force, "2" once VPN servers replaced them.
+// Which servers the local adapter uses: unknown until the start-up discovery has looked, then
+// its own, or the session's once they replaced them.
+enum class DnsInForce { unknown, localServers, sessionServers };
+
 struct DnsSessionState {
-    QString state;
+    DnsInForce inForce = DnsInForce::unknown;
     QString localServers;
     QString localKind;
     QString localAdapterKey;
@@ -74,19 +81,47 @@ struct DnsSessionState {
     QString presetServers;
 };
 
-// Mirrors of the session settings panel ("2" on, "1" off, empty before the panel is loaded;
-// intervals in seconds as typed).
+// An interval of the panel in whole seconds, as typed when its feature was last switched on.
+// A text that is no whole number is kept as typed: the engine refuses it (FlowError) only when
+// it comes to use it.
+class PanelSeconds {
+public:
+    PanelSeconds() = default;
+    explicit PanelSeconds(QString typed) : typed_(std::move(typed)) {
+        bool whole = false;
+        const int seconds = typed_.toInt(&whole);
+        if (whole)
+            seconds_ = seconds;
+    }
+
+    // Nothing was typed, or the panel has not been loaded yet.
+    bool isEmpty() const { return typed_.isEmpty(); }
+    // Throws FlowError for a text that is no whole number.
+    int seconds() const { return seconds_ ? *seconds_ : wholeNumber(typed_); }
+    const QString& typed() const { return typed_; }
+
+private:
+    QString typed_;
+    std::optional<int> seconds_;
+};
+
+// A switch of the panel is neither on nor off before the panel has been loaded.
+inline bool switchedOn(const std::optional<bool>& setting) {
+    return setting.value_or(false);
+}
+
+// What the session settings panel and the advanced settings hold, for the rest of the engine.
 struct PanelMirror {
-    QString autoChangeIp;
-    QString autoChangeIpSeconds;
-    QString cleanBrowserCache;
-    QString hotkey;
+    std::optional<bool> autoChangeIp;
+    PanelSeconds autoChangeIpSeconds;
+    std::optional<bool> cleanBrowserCache;
+    std::optional<bool> hotkey;
     QString hotkeyName;
     int hotkeyId = 0;
-    QString redial;
-    QString redialSeconds;
-    QString lockout;
-    QString minimizeAfterConnect;
+    std::optional<bool> redial;
+    PanelSeconds redialSeconds;
+    std::optional<bool> lockout;
+    std::optional<bool> minimizeAfterConnect;
 };
 
 // The records through which sign-in, line browser, connection engine, network configuration

@@ -47,7 +47,7 @@ void ConnectionEngine::runConnectFlow(Flow flow, const ConnectRequest& request) 
     if (!context_.panel.checkSettings())
         return;
     context_.panel.saveSettings();
-    if (flow == Flow::User && flag::isOn(state.panel.cleanBrowserCache)) {
+    if (flow == Flow::User && switchedOn(state.panel.cleanBrowserCache)) {
         status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"),
                StatusTone::Alert);
         if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
@@ -208,9 +208,9 @@ bool ConnectionEngine::startDial(DialProtocol protocol, bool strongEncryption) {
 
 void ConnectionEngine::armRotation() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
+    if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
+    const int seconds = state.panel.autoChangeIpSeconds.seconds();
     if (seconds <= 29)
         return;
     rotationTimer_->setInterval((seconds + 10) * 1000);

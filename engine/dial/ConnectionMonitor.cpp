@@ -94,9 +94,9 @@ void ConnectionEngine::dialDeadlineReached() {
 
 void ConnectionEngine::restartRotation() {
     const SessionState& state = context_.state;
-    if (!flag::isOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
+    if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         return;
-    const int seconds = wholeNumber(state.panel.autoChangeIpSeconds);
+    const int seconds = state.panel.autoChangeIpSeconds.seconds();
     if (seconds < 30 || !rotationTimer_->isActive())
         return;
     rotationTimer_->stop();
@@ -117,7 +117,7 @@ void ConnectionEngine::announceConnection() {
         return;
     status(QStringLiteral("连接成功"), QStringLiteral("Connected"));
     context_.view.showConnectionState(localizer.text(QStringLiteral("服务器连接成功"), QStringLiteral("Connected")));
-    if (flag::isOn(state.panel.minimizeAfterConnect))
+    if (switchedOn(state.panel.minimizeAfterConnect))
         context_.shell.hideToTray();
     const QString caption = context_.view.windowCaption();
     context_.shell.setTrayHint(caption);
@@ -149,7 +149,7 @@ void ConnectionEngine::checkConnectionAlive() {
                                localizer.text(QStringLiteral("已经断开连接"), QStringLiteral("vpn is disconnected")),
                                10000);
     endSession(ProgressPoll::Keep);
-    if (flag::isOn(state.panel.redial))
+    if (switchedOn(state.panel.redial))
         redial();
     if (redialCount_ >= redialLimit)
         watchdogTimer_->stop();
@@ -164,7 +164,7 @@ void ConnectionEngine::redial() {
     if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {
-        watchdogTimer_->setInterval(wholeNumber(context_.state.panel.redialSeconds) * 1000);
+        watchdogTimer_->setInterval(context_.state.panel.redialSeconds.seconds() * 1000);
     } catch (const FlowError&) {
     }
 }

@@ -7,7 +7,7 @@
 
 namespace qovane {
 
-class ControlView;
+class AdvancedSettingsView;
 class Localizer;
 class SettingsStore;
 struct SessionState;
@@ -22,9 +22,10 @@ struct AdvancedSettingsContext {
 
 // The advanced settings: which DNS servers the next sessions use and whether the main window
 // goes to the tray once connected. The shared state mirrors what is stored, for the readers
-// elsewhere; the dialog TForm7 is reached by its controls' names only.
+// elsewhere.
 class AdvancedSettings {
 public:
+    // The object name the dialog carries.
     static constexpr const char* dialogName = "TForm7";
     // The edit's design text, which every opening shows instead of a stored hand-typed list.
     static constexpr const char16_t* customDnsDesignText = u"202.96.128.86,202.96.134.33";
@@ -36,16 +37,16 @@ public:
     void load();
 
     // Caption, group titles, buttons and choices in the current language; hints stay as designed.
-    void applyTexts(ControlView& dialog) const;
+    void applyTexts(AdvancedSettingsView& dialog) const;
 
     // Checks the choices the mirrors hold. While connected the tray choice is locked, so it
     // cannot change during a session.
-    void showState(ControlView& dialog) const;
+    void showState(AdvancedSettingsView& dialog) const;
 
     // The OK button: false (with a warning) only for an empty hand-typed list, and then nothing
     // changes. Otherwise stores and mirrors the choices, restoring the adapter's own DNS at once
     // when the default is chosen while the session's servers are in force.
-    bool accept(ControlView& dialog);
+    bool accept(AdvancedSettingsView& dialog);
 
 private:
     void restoreWhileInForce();

@@ -12,8 +12,6 @@
 namespace qovane {
 namespace {
 
-const QString localInForce = QStringLiteral("1");
-const QString written = QStringLiteral("2");
 const QString kindByHand = QStringLiteral("2");
 const QString kindFromDhcp = QStringLiteral("3");
 
@@ -37,15 +35,15 @@ std::optional<QString> firstNextHop(const RouteTable& routes) {
 
 } // namespace
 
-bool DnsManager::getlocaldns() {
+bool DnsManager::discoverLocalDns() {
     const auto gateway = firstNextHop(context_.routes);
     if (!gateway)
         return false;
-    gwipdef_ = *gateway;
-    const QString adapter = adapterWithGateway(gwipdef_);
+    startupGateway_ = *gateway;
+    const QString adapter = adapterWithGateway(startupGateway_);
     if (adapter.isEmpty())
         return true;
-    context_.state.dns.localAdapterKey = adapter;
+    context_.dnsState.localAdapterKey = adapter;
     readLocalServers();
     return true;
 }
@@ -53,58 +51,57 @@ bool DnsManager::getlocaldns() {
 // An adapter whose settings cannot be opened keeps what was read so far, like a start-up
 // without any servers.
 void DnsManager::readLocalServers() {
-    SessionState& state = context_.state;
-    const auto byHand = context_.dns.nameServer(state.dns.localAdapterKey);
+    DnsSessionState& session = context_.dnsState;
+    const auto byHand = context_.dns.nameServer(session.localAdapterKey);
     if (!byHand)
         return;
-    state.dns.localServers = *byHand;
-    state.dns.localKind = kindByHand;
-    if (!state.dns.localServers.isEmpty())
+    session.localServers = *byHand;
+    session.localKind = kindByHand;
+    if (!session.localServers.isEmpty())
         return;
-    const auto fromDhcp = context_.dns.dhcpNameServer(state.dns.localAdapterKey);
+    const auto fromDhcp = context_.dns.dhcpNameServer(session.localAdapterKey);
     if (!fromDhcp)
         return;
-    state.dns.localServers = *fromDhcp;
-    state.dns.localKind = kindFromDhcp;
+    session.localServers = *fromDhcp;
+    session.localKind = kindFromDhcp;
 }
 
-bool DnsManager::setlocaldns(const QString& dnsipgroup) {
-    if (dnsipgroup.isEmpty())
+bool DnsManager::setLocalDns(const QString& servers) {
+    if (servers.isEmpty())
         return true;
     // Without a local adapter the key would name the interfaces key itself; never write there.
-    if (!context_.state.dns.localAdapterKey.isEmpty() &&
-        !writeNameServer(context_.state.dns.localAdapterKey, dnsipgroup))
+    if (!context_.dnsState.localAdapterKey.isEmpty() && !writeNameServer(context_.dnsState.localAdapterKey, servers))
         return false;
-    context_.state.dns.state = written;
+    context_.dnsState.inForce = DnsInForce::sessionServers;
     return true;
 }
 
-bool DnsManager::setvpndns(const QString& dnsipgroup) {
-    if (dnsipgroup.isEmpty())
+bool DnsManager::setVpnDns(const QString& servers) {
+    if (servers.isEmpty())
         return true;
     const QString clientAddress = context_.vpnClientAddress ? context_.vpnClientAddress() : QString();
     const QString adapter = adapterWithAddress(clientAddress);
-    if (!adapter.isEmpty() && !writeNameServer(adapter, dnsipgroup))
+    if (!adapter.isEmpty() && !writeNameServer(adapter, servers))
         return false;
-    context_.state.dns.state = written;
+    context_.dnsState.inForce = DnsInForce::sessionServers;
     return true;
 }
 
 bool DnsManager::applySessionDns() {
-    const SessionState& state = context_.state;
-    if (state.dns.state != localInForce || state.dns.presetServers.isEmpty())
+    const DnsSessionState& session = context_.dnsState;
+    if (session.inForce != DnsInForce::localServers || session.presetServers.isEmpty())
         return true;
-    return setlocaldns(state.dns.presetServers) && setvpndns(state.dns.presetServers);
+    return setLocalDns(session.presetServers) && setVpnDns(session.presetServers);
 }
 
 bool DnsManager::restoreLocalDns() {
-    SessionState& state = context_.state;
-    if (state.dns.state != written)
+    DnsSessionState& session = context_.dnsState;
+    if (session.inForce != DnsInForce::sessionServers)
         return true;
-    const QString servers = state.dns.localKind == kindByHand ? state.dns.localServers : QString(clearText);
-    if (!setlocaldns(servers))
+    const QString servers = session.localKind == kindByHand ? session.localServers : QString(clearText);
+    if (!setLocalDns(servers))
         return false;
-    state.dns.state = localInForce;
+    session.inForce = DnsInForce::localServers;
     // The VPN adapter's entry goes too: its connection is over whenever the local servers come
     // back, and where all adapters share one resolver its "earlier" value is the session's own.
     if (context_.journal)
@@ -112,11 +109,11 @@ bool DnsManager::restoreLocalDns() {
     return true;
 }
 
-bool DnsManager::writeNameServer(const QString& adapter, const QString& dnsipgroup) {
+bool DnsManager::writeNameServer(const QString& adapter, const QString& servers) {
     NetworkJournal* journal = context_.journal;
     const bool recorded =
         journal && journal->recordDnsChanged(adapter, context_.dns.nameServer(adapter).value_or(QString()));
-    const bool written = context_.dns.setNameServer(adapter, dnsipgroup == clearText ? QString() : dnsipgroup);
+    const bool written = context_.dns.setNameServer(adapter, servers == clearText ? QString() : servers);
     if (!written && recorded)
         journal->forgetDns(adapter);
     return written;

@@ -10,10 +10,11 @@ namespace qovane {
 class DnsConfig;
 class NetworkJournal;
 class RouteTable;
-struct SessionState;
+struct DnsSessionState;
 
 struct DnsManagerContext {
-    SessionState& state;
+    // Only the DNS part of the session record: the servers found and which are in force.
+    DnsSessionState& dnsState;
     RouteTable& routes;
     DnsConfig& dns;
     // The client address of the running connection's PPP IP projection; empty when it cannot
@@ -40,15 +41,15 @@ public:
     // Start-up discovery of the local gateway, the local adapter and its servers. False only
     // when the forward table cannot be read or holds no row; when no adapter uses the gateway,
     // the adapter and its servers stay as they were.
-    bool getlocaldns();
+    bool discoverLocalDns();
 
     // An empty text does nothing. Without a local adapter nothing is written, yet the state
     // still records that a write took place.
-    bool setlocaldns(const QString& dnsipgroup);
+    bool setLocalDns(const QString& servers);
 
     // The VPN adapter is the one whose address is exactly the connection's client address;
     // when there is none nothing is written, yet the state still records a write.
-    bool setvpndns(const QString& dnsipgroup);
+    bool setVpnDns(const QString& servers);
 
     // After a successful dial: the preset on both adapters, once per session.
     bool applySessionDns();
@@ -57,16 +58,16 @@ public:
     bool restoreLocalDns();
 
     // The local gateway found at start-up, as dotted text.
-    QString gwipdef() const { return gwipdef_; }
+    QString startupGateway() const { return startupGateway_; }
 
 private:
-    bool writeNameServer(const QString& adapter, const QString& dnsipgroup);
+    bool writeNameServer(const QString& adapter, const QString& servers);
     QString adapterWithGateway(const QString& gateway) const;
     QString adapterWithAddress(const QString& address) const;
     void readLocalServers();
 
     DnsManagerContext context_;
-    QString gwipdef_;
+    QString startupGateway_;
 };
 
 } // namespace qovane

@@ -15,47 +15,47 @@ const QString hostMask = QStringLiteral("255.255.255.255");
 
 bool Lockout::buildDefaultRoute() {
     RouteLists& lists = engine_.lists();
-    lists.routerlistdef.clearDestinations();
+    lists.removedDefaultRoutes.clearDestinations();
     const auto gateway = engine_.findLocalGateway();
     if (!gateway)
         return false;
-    lists.routerlistdef.set(0, {anyAddress, anyAddress, *gateway});
-    lists.routergwdef = *gateway;
-    lists.ifindexdef = RouteEngine::noArpInterface;
-    lists.ifindexdef = engine_.findArpInterface(lists.routergwdef);
+    lists.removedDefaultRoutes.set(0, {anyAddress, anyAddress, *gateway});
+    lists.localGateway = *gateway;
+    lists.localGatewayInterface = RouteEngine::noArpInterface;
+    lists.localGatewayInterface = engine_.findArpInterface(lists.localGateway);
     return true;
 }
 
 void Lockout::buildDefaultRestoreRoute() {
     RouteLists& lists = engine_.lists();
-    lists.routerlistdef2.clearDestinations();
-    lists.routerlistdef2.set(0, {anyAddress, anyAddress, lists.routergwdef});
+    lists.defaultRouteToRestore.clearDestinations();
+    lists.defaultRouteToRestore.set(0, {anyAddress, anyAddress, lists.localGateway});
 }
 
 void Lockout::buildLineHostRoute(const QString& address) {
     RouteLists& lists = engine_.lists();
-    lists.routerlistip.clearDestinations();
-    lists.routerlistip.set(0, {address, hostMask, lists.routergwdef});
+    lists.lineRoute.clearDestinations();
+    lists.lineRoute.set(0, {address, hostMask, lists.localGateway});
 }
 
 void Lockout::buildDnsHostRoutes() {
     RouteLists& lists = engine_.lists();
-    lists.routerlistdns.clearDestinations();
+    lists.dnsRoutes.clearDestinations();
     const QString& servers = engine_.context().state.dns.localServers;
     if (!servers.isEmpty()) {
         const QStringList parts = splitText(servers, QStringLiteral(","), 5);
         firstDnsServer_ = parts.at(0);
         secondDnsServer_ = parts.at(1);
     }
-    lists.routerlistdns.set(0, {firstDnsServer_, hostMask, lists.routergwdef});
-    lists.routerlistdns.set(1, {secondDnsServer_, hostMask, lists.routergwdef});
+    lists.dnsRoutes.set(0, {firstDnsServer_, hostMask, lists.localGateway});
+    lists.dnsRoutes.set(1, {secondDnsServer_, hostMask, lists.localGateway});
 }
 
 void Lockout::engageLockout(const QString& lineAddress) {
     SessionState& state = engine_.context().state;
     if (!state.routes.defaultRoutesRemoved) {
         if (buildDefaultRoute())
-            engine_.deleteRoutes(RouteEngine::DeleteList::routerlistdef);
+            engine_.deleteRoutes(RouteEngine::DeleteList::defaultRoutes);
         state.routes.defaultRoutesRemoved = true;
         // Without this, IPv6 would still reach the internet with the default routes gone.
         if (Ipv6Guard* ipv6 = engine_.context().ipv6)
@@ -63,7 +63,7 @@ void Lockout::engageLockout(const QString& lineAddress) {
     }
     if (!state.routes.dnsRoutesAdded) {
         buildDnsHostRoutes();
-        engine_.addRoutes(RouteEngine::AddList::routerlistdns);
+        engine_.addRoutes(RouteEngine::AddList::dnsRoutes);
         state.routes.dnsRoutesAdded = true;
     }
     if (!state.routes.lineRouteAdded) {
@@ -71,7 +71,7 @@ void Lockout::engageLockout(const QString& lineAddress) {
         if (const HostResolver& resolve = engine_.context().resolveHost)
             resolve(lineAddress, address);
         buildLineHostRoute(address);
-        engine_.addRoutes(RouteEngine::AddList::routerlistip);
+        engine_.addRoutes(RouteEngine::AddList::lineRoute);
         state.routes.lineRouteAdded = true;
     }
 }
@@ -80,11 +80,11 @@ void Lockout::releaseLockout() {
     SessionState& state = engine_.context().state;
     restoreDefaultRoutes();
     if (state.routes.dnsRoutesAdded) {
-        engine_.deleteRoutes(RouteEngine::DeleteList::routerlistdns);
+        engine_.deleteRoutes(RouteEngine::DeleteList::dnsRoutes);
         state.routes.dnsRoutesAdded = false;
     }
     if (state.routes.lineRouteAdded) {
-        engine_.deleteRoutes(RouteEngine::DeleteList::routerlistip);
+        engine_.deleteRoutes(RouteEngine::DeleteList::lineRoute);
         state.routes.lineRouteAdded = false;
     }
 }
@@ -94,7 +94,7 @@ void Lockout::restoreDefaultRoutes() {
     if (!state.routes.defaultRoutesRemoved)
         return;
     buildDefaultRestoreRoute();
-    engine_.addRoutes(RouteEngine::AddList::routerlistdef2);
+    engine_.addRoutes(RouteEngine::AddList::defaultRouteToRestore);
     state.routes.defaultRoutesRemoved = false;
     if (Ipv6Guard* ipv6 = engine_.context().ipv6)
         ipv6->release(Ipv6Guard::Reason::lockout);

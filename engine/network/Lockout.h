@@ -14,7 +14,7 @@ class Lockout {
 public:
     explicit Lockout(RouteEngine& engine) : engine_(engine) {}
 
-    // False, with routerlistdef left cleared, when no local gateway was found.
+    // False, with removedDefaultRoutes left cleared, when no local gateway was found.
     bool buildDefaultRoute();
     void buildDefaultRestoreRoute();
     void buildLineHostRoute(const QString& address);

@@ -40,14 +40,14 @@ quint32 RouteEngine::findArpInterface(const QString& address) const {
 }
 
 bool RouteEngine::buildBypassRoute() {
-    lists_.routerlist2.clearDestinations();
+    lists_.bypassRoute.clearDestinations();
     const auto gateway = findLocalGateway();
     if (!gateway)
         return false;
-    lists_.routerlist2.set(0, {context_.state.service.bypassHostIp, hostMask, *gateway});
-    lists_.routergwdef = *gateway;
-    lists_.ifindexdef = noArpInterface;
-    lists_.ifindexdef = findArpInterface(lists_.routergwdef);
+    lists_.bypassRoute.set(0, {context_.state.service.bypassHostIp, hostMask, *gateway});
+    lists_.localGateway = *gateway;
+    lists_.localGatewayInterface = noArpInterface;
+    lists_.localGatewayInterface = findArpInterface(lists_.localGateway);
     return true;
 }
 
@@ -58,17 +58,17 @@ void RouteEngine::addRoutes(AddList list) {
     // Policy, age, next-hop AS and metrics of every new route come from whatever row the
     // system lists first.
     ForwardRow row = table->front();
-    const Tmyrouters& entries = listOf(list);
+    const RouteList& entries = listOf(list);
     if (!entries.at(0).isUsed())
         return;
-    const bool bypass = list == AddList::routerlist2;
-    const quint32 interfaceIndex = bypass ? findArpInterface(entries.at(0).gateway) : lists_.ifindexdef;
+    const bool bypass = list == AddList::bypassRoute;
+    const quint32 interfaceIndex = bypass ? findArpInterface(entries.at(0).gateway) : lists_.localGatewayInterface;
     if (!bypass) {
         row.type = directType;
         row.protocol = networkManagementProtocol;
     }
-    for (const Tmyrouter& entry : entries.usedEntries()) {
-        row.destination = routeValueFromText(entry.destionation);
+    for (const RouteEntry& entry : entries.usedEntries()) {
+        row.destination = routeValueFromText(entry.destination);
         row.mask = routeValueFromText(entry.mask);
         row.nextHop = routeValueFromText(entry.gateway);
         row.interfaceIndex = interfaceIndex;
@@ -81,8 +81,8 @@ void RouteEngine::deleteRoutes(DeleteList list) {
     if (!table)
         return;
     std::vector<quint32> destinations;
-    for (const Tmyrouter& entry : listOf(list).usedEntries())
-        destinations.push_back(routeValueFromText(entry.destionation));
+    for (const RouteEntry& entry : listOf(list).usedEntries())
+        destinations.push_back(routeValueFromText(entry.destination));
     // A row that several entries name is deleted once per entry; the repeats fail quietly.
     for (const ForwardRow& row : *table) {
         for (quint32 destination : destinations) {
@@ -96,23 +96,25 @@ void RouteEngine::preparePreDialRoutes(const QString& lineAddress) {
     SessionState& state = context_.state;
     const int routeType = context_.routeTypeIndex ? context_.routeTypeIndex() : 0;
     if (!state.routes.bypassRouteAdded && routeType == 0 && buildBypassRoute()) {
-        addRoutes(AddList::routerlist2);
+        addRoutes(AddList::bypassRoute);
         state.routes.bypassRouteAdded = true;
     }
-    if (state.panel.lockout == flag::on)
-        lockout_.engageLockout(lineAddress);
-    else if (state.panel.lockout == flag::off)
-        lockout_.releaseLockout();
+    if (state.panel.lockout.has_value()) {
+        if (*state.panel.lockout)
+            lockout_.engageLockout(lineAddress);
+        else
+            lockout_.releaseLockout();
+    }
 }
 
 void RouteEngine::removeSessionRoutes() {
     SessionState& state = context_.state;
     if (state.routes.lineRouteAdded) {
-        deleteRoutes(DeleteList::routerlistip);
+        deleteRoutes(DeleteList::lineRoute);
         state.routes.lineRouteAdded = false;
     }
     if (state.routes.dnsRoutesAdded) {
-        deleteRoutes(DeleteList::routerlistdns);
+        deleteRoutes(DeleteList::dnsRoutes);
         state.routes.dnsRoutesAdded = false;
     }
 }
@@ -120,16 +122,16 @@ void RouteEngine::removeSessionRoutes() {
 void RouteEngine::removeRoutesAtExit() {
     const SessionState& state = context_.state;
     if (state.routes.bypassRouteAdded)
-        deleteRoutes(DeleteList::routerlist2);
+        deleteRoutes(DeleteList::bypassRoute);
     if (state.routes.lineRouteAdded)
-        deleteRoutes(DeleteList::routerlistip);
+        deleteRoutes(DeleteList::lineRoute);
     if (state.routes.dnsRoutesAdded)
-        deleteRoutes(DeleteList::routerlistdns);
+        deleteRoutes(DeleteList::dnsRoutes);
     if (state.routes.defaultRoutesRemoved)
         lockout_.restoreDefaultRoutes();
 }
 
-void RouteEngine::routetypeChange(int index) {
+void RouteEngine::routeModeChanged(int index) {
     if (index == 0)
         buildBypassRoute();
 }
@@ -173,32 +175,32 @@ void RouteEngine::deleteRoute(const ForwardRow& row) {
         journal->forgetRoute(NetworkJournal::RouteChange::deleted, row);
 }
 
-const Tmyrouters& RouteEngine::listOf(AddList list) const {
+const RouteList& RouteEngine::listOf(AddList list) const {
     switch (list) {
-    case AddList::routerlist2:
-        return lists_.routerlist2;
-    case AddList::routerlistdef2:
-        return lists_.routerlistdef2;
-    case AddList::routerlistip:
-        return lists_.routerlistip;
-    case AddList::routerlistdns:
+    case AddList::bypassRoute:
+        return lists_.bypassRoute;
+    case AddList::defaultRouteToRestore:
+        return lists_.defaultRouteToRestore;
+    case AddList::lineRoute:
+        return lists_.lineRoute;
+    case AddList::dnsRoutes:
         break;
     }
-    return lists_.routerlistdns;
+    return lists_.dnsRoutes;
 }
 
-const Tmyrouters& RouteEngine::listOf(DeleteList list) const {
+const RouteList& RouteEngine::listOf(DeleteList list) const {
     switch (list) {
-    case DeleteList::routerlist2:
-        return lists_.routerlist2;
-    case DeleteList::routerlistdef:
-        return lists_.routerlistdef;
-    case DeleteList::routerlistip:
-        return lists_.routerlistip;
-    case DeleteList::routerlistdns:
+    case DeleteList::bypassRoute:
+        return lists_.bypassRoute;
+    case DeleteList::defaultRoutes:
+        return lists_.removedDefaultRoutes;
+    case DeleteList::lineRoute:
+        return lists_.lineRoute;
+    case DeleteList::dnsRoutes:
         break;
     }
-    return lists_.routerlistdns;
+    return lists_.dnsRoutes;
 }
 
 } // namespace qovane

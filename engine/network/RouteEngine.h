@@ -41,8 +41,8 @@ struct RouteContext {
 // cannot be read makes an operation stop quietly, and results of writes are not looked at.
 class RouteEngine {
 public:
-    enum class AddList { routerlist2, routerlistdef2, routerlistip, routerlistdns };
-    enum class DeleteList { routerlist2, routerlistdef, routerlistip, routerlistdns };
+    enum class AddList { bypassRoute, defaultRouteToRestore, lineRoute, dnsRoutes };
+    enum class DeleteList { bypassRoute, defaultRoutes, lineRoute, dnsRoutes };
 
     // Interface index used when the local gateway is missing from the neighbour table.
     static constexpr quint32 noArpInterface = 65540;
@@ -61,7 +61,7 @@ public:
     // Interface of the first neighbour row with exactly that address, else noArpInterface.
     quint32 findArpInterface(const QString& address) const;
 
-    // False, with routerlist2 left cleared, when no local gateway was found.
+    // False, with bypassRoute left cleared, when no local gateway was found.
     bool buildBypassRoute();
 
     // Nothing is added unless entry 0 of the list is used.
@@ -79,11 +79,11 @@ public:
     void removeRoutesAtExit();
 
     // The route mode changed (and once at start-up); only builds, never writes.
-    void routetypeChange(int index);
+    void routeModeChanged(int index);
 
 private:
-    const Tmyrouters& listOf(AddList list) const;
-    const Tmyrouters& listOf(DeleteList list) const;
+    const RouteList& listOf(AddList list) const;
+    const RouteList& listOf(DeleteList list) const;
     void createRoute(const ForwardRow& row, const std::vector<ForwardRow>& table);
     void deleteRoute(const ForwardRow& row);
 

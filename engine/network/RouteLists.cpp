@@ -2,7 +2,7 @@
 
 namespace qovane {
 
-void Tmyrouters::set(int index, const Tmyrouter& entry) {
+void RouteList::set(int index, const RouteEntry& entry) {
     if (index < 0 || index >= length)
         return;
     entries_[std::size_t(index)] = entry;
@@ -10,14 +10,14 @@ void Tmyrouters::set(int index, const Tmyrouter& entry) {
         filledEnd_ = index + 1;
 }
 
-void Tmyrouters::clearDestinations() {
+void RouteList::clearDestinations() {
     for (int i = 0; i < filledEnd_; ++i)
-        entries_[std::size_t(i)].destionation.clear();
+        entries_[std::size_t(i)].destination.clear();
     filledEnd_ = 0;
 }
 
-std::vector<Tmyrouter> Tmyrouters::usedEntries() const {
-    std::vector<Tmyrouter> used;
+std::vector<RouteEntry> RouteList::usedEntries() const {
+    std::vector<RouteEntry> used;
     for (int i = 0; i < filledEnd_; ++i) {
         if (entries_[std::size_t(i)].isUsed())
             used.push_back(entries_[std::size_t(i)]);

@@ -24,7 +24,7 @@ void IpRotation::announceChange() {
 }
 
 bool IpRotation::cleanBrowsers() {
-    if (!flag::isOn(context_.state.panel.cleanBrowserCache))
+    if (!switchedOn(context_.state.panel.cleanBrowserCache))
         return true;
     context_.view.showStatus(context_.localizer.text(QStringLiteral("正在清理缓存和cookies"),
                                                      QStringLiteral("cleaning IE cache and cookies")),
@@ -33,7 +33,7 @@ bool IpRotation::cleanBrowsers() {
 }
 
 void IpRotation::changeLineOnSchedule() {
-    if (!flag::isOn(context_.state.panel.autoChangeIp))
+    if (!switchedOn(context_.state.panel.autoChangeIp))
         return;
     announceChange();
     context_.connection.disconnectForRotation();
@@ -52,7 +52,7 @@ void IpRotation::changeLineNow() {
         return;
     }
     SessionState& state = context_.state;
-    if (flag::isOn(state.panel.hotkey)) {
+    if (switchedOn(state.panel.hotkey)) {
         announceChange();
         if (!cleanBrowsers())
             return;

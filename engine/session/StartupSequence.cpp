@@ -43,7 +43,7 @@ void StartupSequence::runStartup() {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
-        guarded([this] { context_.routes.routetypeChange(context_.routeTypeIndex()); });
+        guarded([this] { context_.routes.routeModeChanged(context_.routeTypeIndex()); });
         guarded([this] { showLineLabel(); });
         guarded([this] { readLocalDns(); });
         guarded([this] { context_.panel.loadSettings(); });
@@ -75,8 +75,8 @@ void StartupSequence::showLineLabel() {
 
 // Without a readable route table the local DNS state stays unset, so no session touches DNS.
 void StartupSequence::readLocalDns() {
-    if (context_.dns.getlocaldns())
-        context_.state.dns.state = QStringLiteral("1"); // the local servers are in force
+    if (context_.dns.discoverLocalDns())
+        context_.state.dns.inForce = DnsInForce::localServers;
 }
 
 void StartupSequence::showPages() {

@@ -4,24 +4,20 @@
 #include "core/ports/HotkeyService.h"
 #include "core/settings/SettingsAccessor.h"
 #include "core/settings/SettingsNames.h"
-#include "core/view/ControlView.h"
 #include "engine/common/SessionState.h"
+#include "engine/settings/SettingsPanelView.h"
 
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace qovane {
+
+enum class PanelGroup { AutoChangeIp, Hotkey, CacheClean, Redial, Lockout };
+
 namespace {
 
 using namespace settings_names;
-
-const QString kAclCheckBox = QStringLiteral("aclcheck");
-const QString kAclTimeEdit = QStringLiteral("acltime");
-const QString kHotkeyCheckBox = QStringLiteral("shortcutkeycheck");
-const QString kHotkeyList = QStringLiteral("shortcutname");
-const QString kCacheCleanCheckBox = QStringLiteral("acldelcheck");
-const QString kRedialCheckBox = QStringLiteral("redialcheck");
-const QString kRedialTimeEdit = QStringLiteral("redialtime");
-const QString kLockoutCheckBox = QStringLiteral("stoplocalcheck");
 
 struct Message {
     const char16_t* simplified;
@@ -29,7 +25,7 @@ struct Message {
 };
 
 struct IntervalRule {
-    const QString& control;
+    PanelField field;
     int minimum;
     Message empty;
     Message tooShort;
@@ -37,7 +33,7 @@ struct IntervalRule {
 };
 
 const IntervalRule kAutoChangeIpRule{
-    kAclTimeEdit,
+    PanelField::autoChangeIpSeconds,
     30,
     {u"间隔时间不能为空", u"Interval can not be empty"},
     {u"间隔时间不能小于30秒", u"Interval Time cannot be less than 30 seconds"},
@@ -45,7 +41,7 @@ const IntervalRule kAutoChangeIpRule{
 };
 
 const IntervalRule kRedialRule{
-    kRedialTimeEdit,
+    PanelField::redialSeconds,
     15,
     {u"自动重拨间隔时间不能为空", u"auto redial Interval can not be empty"},
     {u"自动重拨间隔时间不能小于15秒", u"auto redial Interval Time cannot be less than 15 seconds"},
@@ -67,8 +63,8 @@ std::optional<int> wholeNumber(const QString& text) {
     return fits ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<Message> brokenInterval(const ControlView& window, const IntervalRule& rule) {
-    const QString text = window.text(rule.control);
+std::optional<Message> brokenInterval(const SettingsPanelView& panel, const IntervalRule& rule) {
+    const QString text = panel.text(rule.field);
     if (text.isEmpty())
         return rule.empty;
     const auto seconds = wholeNumber(text);
@@ -79,60 +75,109 @@ std::optional<Message> brokenInterval(const ControlView& window, const IntervalR
     return std::nullopt;
 }
 
-std::optional<Message> firstBrokenRule(const ControlView& window) {
-    if (window.isChecked(kAclCheckBox) && window.isChecked(kRedialCheckBox))
+std::optional<Message> firstBrokenRule(const SettingsPanelView& panel) {
+    if (panel.isOn(PanelSwitch::autoChangeIp) && panel.isOn(PanelSwitch::redial))
         return Message{u"自动换IP和自动重拨不能同时启用",
                        u"Auto redial and Auto Change IP cannot simultaneously enabled"};
-    if (const auto broken = brokenInterval(window, kAutoChangeIpRule))
+    if (const auto broken = brokenInterval(panel, kAutoChangeIpRule))
         return broken;
-    if (const auto broken = brokenInterval(window, kRedialRule))
+    if (const auto broken = brokenInterval(panel, kRedialRule))
         return broken;
-    if (window.text(kHotkeyList).isEmpty())
+    if (panel.text(PanelField::hotkeyName).isEmpty())
         return Message{u"热键不能为空", u"Hotkey can not be empty"};
     return std::nullopt;
 }
 
-// A stored text replaces the design default only when it holds something.
-QString loadText(SettingsAccessor& accessor, QLatin1String name, ControlView& window, const QString& control) {
-    accessor.selectValue(name);
+// The groups are stored and mirrored on their own, in this order.
+const PanelGroup kGroupOrder[] = {PanelGroup::AutoChangeIp, PanelGroup::Hotkey, PanelGroup::CacheClean,
+                                  PanelGroup::Redial, PanelGroup::Lockout};
+
+// One stored setting of the panel: the value name it is stored under, the control that shows
+// it (whose design state is the default; a switch is stored as a bool, a field as text) and
+// the mirror the rest of the program reads. Every group has one switch; a text's mirror
+// follows its group's switch, refreshed only while the switch is on. Within a group the text
+// comes first, so a text read before a failing switch stays shown.
+struct PanelSetting {
+    PanelGroup group;
+    QLatin1String storedName;
+    std::variant<PanelSwitch, PanelField> control;
+    // The mirror of a switch, or the way a text reaches its mirror.
+    std::optional<bool> PanelMirror::*switchMirror;
+    void (*mirrorText)(PanelMirror&, const QString&);
+};
+
+void mirrorAutoChangeIpSeconds(PanelMirror& panel, const QString& text) {
+    panel.autoChangeIpSeconds = PanelSeconds(text);
+}
+void mirrorHotkeyName(PanelMirror& panel, const QString& text) {
+    panel.hotkeyName = text;
+}
+void mirrorRedialSeconds(PanelMirror& panel, const QString& text) {
+    panel.redialSeconds = PanelSeconds(text);
+}
+
+const PanelSetting kPanelSettings[] = {
+    {PanelGroup::AutoChangeIp, kAclTime, PanelField::autoChangeIpSeconds, nullptr, mirrorAutoChangeIpSeconds},
+    {PanelGroup::AutoChangeIp, kAclCheck, PanelSwitch::autoChangeIp, &PanelMirror::autoChangeIp, nullptr},
+    {PanelGroup::Hotkey, kShortcutName, PanelField::hotkeyName, nullptr, mirrorHotkeyName},
+    {PanelGroup::Hotkey, kShortcutKeyCheck, PanelSwitch::hotkey, &PanelMirror::hotkey, nullptr},
+    {PanelGroup::CacheClean, kAclDeleteCheck, PanelSwitch::cleanBrowserCache, &PanelMirror::cleanBrowserCache, nullptr},
+    {PanelGroup::Redial, kRedialTime, PanelField::redialSeconds, nullptr, mirrorRedialSeconds},
+    {PanelGroup::Redial, kRedialCheck, PanelSwitch::redial, &PanelMirror::redial, nullptr},
+    {PanelGroup::Lockout, kStopLocalCheck, PanelSwitch::lockout, &PanelMirror::lockout, nullptr},
+};
+
+template <typename Visit> void forEachSetting(PanelGroup group, Visit visit) {
+    for (const PanelSetting& setting : kPanelSettings) {
+        if (setting.group == group)
+            visit(setting);
+    }
+}
+
+// Answers the text as stored; a stored text replaces the design default only when it holds
+// something.
+QString loadSetting(SettingsAccessor& accessor, const PanelSetting& setting, SettingsPanelView& panel) {
+    accessor.selectValue(setting.storedName);
+    if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control)) {
+        panel.setOn(*onOff, accessor.readBool());
+        return {};
+    }
     const QString text = accessor.readText();
     if (!text.isEmpty())
-        window.setText(control, text);
+        panel.setText(std::get<PanelField>(setting.control), text);
     return text;
 }
 
-void loadCheck(SettingsAccessor& accessor, QLatin1String name, ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    window.setChecked(control, accessor.readBool());
-}
-
-void saveText(SettingsAccessor& accessor, QLatin1String name, const ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    accessor.writeText(window.text(control));
-}
-
-void saveCheck(SettingsAccessor& accessor, QLatin1String name, const ControlView& window, const QString& control) {
-    accessor.selectValue(name);
-    accessor.writeBool(window.isChecked(control));
+void saveSetting(SettingsAccessor& accessor, const PanelSetting& setting, const SettingsPanelView& panel) {
+    accessor.selectValue(setting.storedName);
+    if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control))
+        accessor.writeBool(panel.isOn(*onOff));
+    else
+        accessor.writeText(panel.text(std::get<PanelField>(setting.control)));
 }
 
 } // namespace
 
 void SessionSettings::loadSettings() {
-    guarded(&SessionSettings::loadDnsPreset);
-    guarded(&SessionSettings::loadAutoChangeIp);
-    guarded(&SessionSettings::loadHotkey);
-    guarded(&SessionSettings::loadCacheClean);
-    guarded(&SessionSettings::loadRedial);
-    guarded(&SessionSettings::loadLockout);
+    guarded([this](SettingsAccessor& accessor) { loadDnsPreset(accessor); });
+    for (PanelGroup group : kGroupOrder) {
+        guarded([&](SettingsAccessor& accessor) {
+            QString loadedText;
+            forEachSetting(group, [&](const PanelSetting& setting) {
+                const QString stored = loadSetting(accessor, setting, context_.panel);
+                if (std::holds_alternative<PanelField>(setting.control))
+                    loadedText = stored;
+            });
+            mirror(group, loadedText);
+        });
+    }
 }
 
 bool SessionSettings::checkSettings() {
-    const auto broken = firstBrokenRule(context_.mainWindow);
+    const auto broken = firstBrokenRule(context_.panel);
     if (!broken)
         return true;
-    context_.mainWindow.showMessage(
-        MessageKind::Warning,
+    context_.panel.warn(
         context_.localizer.text(QString::fromUtf16(broken->simplified), QString::fromUtf16(broken->english)));
     return false;
 }
@@ -140,18 +185,19 @@ bool SessionSettings::checkSettings() {
 void SessionSettings::saveSettings() {
     if (!checkSettings())
         return;
-    guarded(&SessionSettings::saveAutoChangeIp);
-    guarded(&SessionSettings::saveHotkey);
-    guarded(&SessionSettings::saveCacheClean);
-    guarded(&SessionSettings::saveRedial);
-    guarded(&SessionSettings::saveLockout);
+    for (PanelGroup group : kGroupOrder) {
+        guarded([&](SettingsAccessor& accessor) {
+            forEachSetting(group, [&](const PanelSetting& setting) { saveSetting(accessor, setting, context_.panel); });
+            mirror(group, {});
+        });
+    }
 }
 
-void SessionSettings::guarded(void (SessionSettings::*group)(SettingsAccessor&)) {
+void SessionSettings::guarded(const std::function<void(SettingsAccessor&)>& group) {
     try {
         SettingsAccessor accessor(context_.settings);
         openUserSettingsKey(accessor, true);
-        (this->*group)(accessor);
+        group(accessor);
     } catch (const SettingsError&) {
     }
 }
@@ -170,112 +216,48 @@ void SessionSettings::loadDnsPreset(SettingsAccessor& accessor) {
     state.dns.presetServers = accessor.readText();
 }
 
-void SessionSettings::loadAutoChangeIp(SettingsAccessor& accessor) {
-    loadText(accessor, kAclTime, context_.mainWindow, kAclTimeEdit);
-    loadCheck(accessor, kAclCheck, context_.mainWindow, kAclCheckBox);
-    mirrorAutoChangeIp();
+// A switched-off feature keeps its last text mirror; readers look at the switch first. A text
+// just loaded is mirrored as stored, so a hotkey name the list does not offer is kept even
+// where a list without free text could not hand it back.
+void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
+    PanelMirror& panel = context_.state.panel;
+    bool on = false;
+    forEachSetting(group, [&](const PanelSetting& setting) {
+        if (const auto* onOff = std::get_if<PanelSwitch>(&setting.control)) {
+            on = context_.panel.isOn(*onOff);
+            panel.*setting.switchMirror = on;
+        }
+    });
+    forEachSetting(group, [&](const PanelSetting& setting) {
+        const auto* field = std::get_if<PanelField>(&setting.control);
+        if (field && on)
+            setting.mirrorText(panel, loadedText.isEmpty() ? context_.panel.text(*field) : loadedText);
+    });
+    if (group == PanelGroup::Hotkey)
+        applyHotkey();
 }
 
-// The stored name is mirrored as stored, even one the list does not offer, which a list
-// without free text could not hand back.
-void SessionSettings::loadHotkey(SettingsAccessor& accessor) {
-    const QString stored = loadText(accessor, kShortcutName, context_.mainWindow, kHotkeyList);
-    loadCheck(accessor, kShortcutKeyCheck, context_.mainWindow, kHotkeyCheckBox);
-    mirrorHotkey(stored.isEmpty() ? context_.mainWindow.text(kHotkeyList) : stored);
-}
-
-void SessionSettings::loadCacheClean(SettingsAccessor& accessor) {
-    loadCheck(accessor, kAclDeleteCheck, context_.mainWindow, kCacheCleanCheckBox);
-    mirrorCacheClean();
-}
-
-void SessionSettings::loadRedial(SettingsAccessor& accessor) {
-    loadText(accessor, kRedialTime, context_.mainWindow, kRedialTimeEdit);
-    loadCheck(accessor, kRedialCheck, context_.mainWindow, kRedialCheckBox);
-    mirrorRedial();
-}
-
-void SessionSettings::loadLockout(SettingsAccessor& accessor) {
-    loadCheck(accessor, kStopLocalCheck, context_.mainWindow, kLockoutCheckBox);
-    mirrorLockout();
-}
-
-void SessionSettings::saveAutoChangeIp(SettingsAccessor& accessor) {
-    saveText(accessor, kAclTime, context_.mainWindow, kAclTimeEdit);
-    saveCheck(accessor, kAclCheck, context_.mainWindow, kAclCheckBox);
-    mirrorAutoChangeIp();
-}
-
-void SessionSettings::saveHotkey(SettingsAccessor& accessor) {
-    saveText(accessor, kShortcutName, context_.mainWindow, kHotkeyList);
-    saveCheck(accessor, kShortcutKeyCheck, context_.mainWindow, kHotkeyCheckBox);
-    mirrorHotkey(context_.mainWindow.text(kHotkeyList));
-}
-
-void SessionSettings::saveCacheClean(SettingsAccessor& accessor) {
-    saveCheck(accessor, kAclDeleteCheck, context_.mainWindow, kCacheCleanCheckBox);
-    mirrorCacheClean();
-}
-
-void SessionSettings::saveRedial(SettingsAccessor& accessor) {
-    saveText(accessor, kRedialTime, context_.mainWindow, kRedialTimeEdit);
-    saveCheck(accessor, kRedialCheck, context_.mainWindow, kRedialCheckBox);
-    mirrorRedial();
-}
-
-void SessionSettings::saveLockout(SettingsAccessor& accessor) {
-    saveCheck(accessor, kStopLocalCheck, context_.mainWindow, kLockoutCheckBox);
-    mirrorLockout();
-}
-
-// A switched-off feature keeps its last interval mirror; readers look at the flag first.
-void SessionSettings::mirrorAutoChangeIp() {
-    const bool on = context_.mainWindow.isChecked(kAclCheckBox);
-    context_.state.panel.autoChangeIp = flag::of(on);
-    if (on)
-        context_.state.panel.autoChangeIpSeconds = context_.mainWindow.text(kAclTimeEdit);
-}
-
-// A key another program holds is told in the status line, so the user can choose another one
-// rather than wait for presses that never arrive; the setting stays on, and the key is tried
-// again at the next load or save.
-void SessionSettings::mirrorHotkey(const QString& keyName) {
+// A key another program holds is told, so the user can choose another one rather than wait for
+// presses that never arrive; the setting stays on, and the key is tried again at the next load
+// or save.
+void SessionSettings::applyHotkey() {
     SessionState& state = context_.state;
-    if (!context_.mainWindow.isChecked(kHotkeyCheckBox)) {
-        state.panel.hotkey = flag::off;
+    if (!switchedOn(state.panel.hotkey)) {
         if (state.panel.hotkeyId != 0)
             context_.hotkeys.unregisterHotkey(state.panel.hotkeyId);
         return;
     }
-    state.panel.hotkey = flag::on;
-    state.panel.hotkeyName = keyName;
+    const QString& keyName = state.panel.hotkeyName;
     if (!isHotkeyName(keyName))
         return;
     state.panel.hotkeyId = kHotkeyId;
     if (context_.hotkeys.registerHotkey(state.panel.hotkeyId, keyName))
         return;
-    context_.mainWindow.setTextColor(QStringLiteral("statuslabel"), TextColor::Red);
-    context_.mainWindow.setText(
-        QStringLiteral("statuslabel"),
+    context_.panel.showHotkeyTaken(
         context_.localizer
             .text(QStringLiteral("热键%1已被其他程序占用，请换一个热键"),
                   QStringLiteral("The hotkey %1 is taken by another program, please choose another one"))
             .arg(keyName));
-}
-
-void SessionSettings::mirrorCacheClean() {
-    context_.state.panel.cleanBrowserCache = flag::of(context_.mainWindow.isChecked(kCacheCleanCheckBox));
-}
-
-void SessionSettings::mirrorRedial() {
-    const bool on = context_.mainWindow.isChecked(kRedialCheckBox);
-    context_.state.panel.redial = flag::of(on);
-    if (on)
-        context_.state.panel.redialSeconds = context_.mainWindow.text(kRedialTimeEdit);
-}
-
-void SessionSettings::mirrorLockout() {
-    context_.state.panel.lockout = flag::of(context_.mainWindow.isChecked(kLockoutCheckBox));
 }
 
 } // namespace qovane

@@ -2,18 +2,21 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace qovane {
 
-class ControlView;
+class SettingsPanelView;
 class HotkeyService;
 class Localizer;
 class SettingsAccessor;
 class SettingsStore;
 struct SessionState;
+enum class PanelGroup;
 
 struct SessionSettingsContext {
     SessionState& state;
-    ControlView& mainWindow;
+    SettingsPanelView& panel;
     SettingsStore& settings;
     HotkeyService& hotkeys;
     const Localizer& localizer;
@@ -45,27 +48,13 @@ public:
 
 private:
     void loadDnsPreset(SettingsAccessor& accessor);
-    void loadAutoChangeIp(SettingsAccessor& accessor);
-    void loadHotkey(SettingsAccessor& accessor);
-    void loadCacheClean(SettingsAccessor& accessor);
-    void loadRedial(SettingsAccessor& accessor);
-    void loadLockout(SettingsAccessor& accessor);
-
-    void saveAutoChangeIp(SettingsAccessor& accessor);
-    void saveHotkey(SettingsAccessor& accessor);
-    void saveCacheClean(SettingsAccessor& accessor);
-    void saveRedial(SettingsAccessor& accessor);
-    void saveLockout(SettingsAccessor& accessor);
 
     // The mirrors of one group from its controls, the same after loading and after saving.
-    void mirrorAutoChangeIp();
-    void mirrorHotkey(const QString& keyName);
-    void mirrorCacheClean();
-    void mirrorRedial();
-    void mirrorLockout();
+    void mirror(PanelGroup group, const QString& loadedText);
+    void applyHotkey();
 
     // Runs one group against the user's settings key; a settings failure ends only that group.
-    void guarded(void (SessionSettings::*group)(SettingsAccessor&));
+    void guarded(const std::function<void(SettingsAccessor&)>& group);
 
     SessionSettingsContext context_;
 };

@@ -8,6 +8,7 @@
 #include "engine/common/SessionState.h"
 #include "engine/network/AdvancedSettings.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/network/NamedAdvancedSettingsView.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,20 @@ using namespace settings_names;
 
 const QString kDesignDns = QString::fromUtf16(AdvancedSettings::customDnsDesignText);
 const QString kTray = QStringLiteral("taskmincheck");
+
+// The engine reaches the recorded controls through the dialog's own name mapping.
+void applyTexts(const AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    engine.applyTexts(view);
+}
+void showState(const AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    engine.showState(view);
+}
+bool accept(AdvancedSettings& engine, RecordingControlView& dialog) {
+    NamedAdvancedSettingsView view(dialog);
+    return engine.accept(view);
+}
 
 // One program run: its shared state, the store, and a count of adapter restores.
 struct Harness {
@@ -46,8 +61,8 @@ struct Harness {
     RecordingControlView openDialog() {
         RecordingControlView dialog;
         dialog.setText(QStringLiteral("dnsiptxt"), kDesignDns);
-        engine.applyTexts(dialog);
-        engine.showState(dialog);
+        applyTexts(engine, dialog);
+        showState(engine, dialog);
         return dialog;
     }
 };
@@ -62,23 +77,23 @@ struct LoadCase {
     std::optional<SettingsValue> servers;
     std::optional<SettingsValue> tray;
     QString expectedIndex;
-    QString expectedServers; // the mirror held "old" before loading
-    QString expectedTray;    // the mirror was unset before loading
+    QString expectedServers;          // the mirror held "old" before loading
+    std::optional<bool> expectedTray; // the mirror was unset before loading
 };
 
 const LoadCase kLoadCases[] = {
-    {"nothing stored", {}, {}, {}, "", "", "1"},
-    {"default with servers beside it", text("1"), text("8.8.8.8"), SettingsValue::ofNumber(0), "1", "", "1"},
-    {"Google", text("2"), text("8.8.8.8,8.8.4.4"), SettingsValue::ofNumber(1), "2", "8.8.8.8,8.8.4.4", "2"},
-    {"hand-typed", text("6"), text("1.1.1.1;x"), {}, "6", "1.1.1.1;x", "1"},
-    {"preset without servers", text("4"), {}, {}, "4", "", "1"},
-    {"unknown index keeps servers", text("7"), text("9.9.9.9"), {}, "7", "old", "1"},
-    {"any non-zero number is on", {}, {}, SettingsValue::ofNumber(5), "", "", "2"},
+    {"nothing stored", {}, {}, {}, "", "", false},
+    {"default with servers beside it", text("1"), text("8.8.8.8"), SettingsValue::ofNumber(0), "1", "", false},
+    {"Google", text("2"), text("8.8.8.8,8.8.4.4"), SettingsValue::ofNumber(1), "2", "8.8.8.8,8.8.4.4", true},
+    {"hand-typed", text("6"), text("1.1.1.1;x"), {}, "6", "1.1.1.1;x", false},
+    {"preset without servers", text("4"), {}, {}, "4", "", false},
+    {"unknown index keeps servers", text("7"), text("9.9.9.9"), {}, "7", "old", false},
+    {"any non-zero number is on", {}, {}, SettingsValue::ofNumber(5), "", "", true},
     {"index of wrong type ends only its group", SettingsValue::ofNumber(2), text("9.9.9.9"), SettingsValue::ofNumber(1),
-     "before", "old", "2"},
-    {"servers of wrong type", text("3"), SettingsValue::ofNumber(1), {}, "3", "old", "1"},
+     "before", "old", true},
+    {"servers of wrong type", text("3"), SettingsValue::ofNumber(1), {}, "3", "old", false},
     {"tray of wrong type ends only its group", text("5"), text("114.114.114.119"), text("1"), "5", "114.114.114.119",
-     ""},
+     std::nullopt},
 };
 
 TEST(AdvancedSettings, LoadFillsTheMirrors) {
@@ -133,7 +148,8 @@ TEST(AdvancedSettings, OpeningShowsTheMirroredChoices) {
         Harness harness;
         harness.state.dns.presetIndex = QString::fromUtf8(test.index);
         harness.state.dns.presetServers = QStringLiteral("5.5.5.5");
-        harness.state.panel.minimizeAfterConnect = QString::fromUtf8(test.index);
+        // Any mirror but an engaged "on" leaves the choice unchecked.
+        harness.state.panel.minimizeAfterConnect = QLatin1String(test.index) == QLatin1String("2");
         const RecordingControlView dialog = harness.openDialog();
         EXPECT_EQ(checkedDnsButtons(dialog), test.checked);
         // The edit keeps its design text even when a hand-typed list is in force.
@@ -149,7 +165,7 @@ TEST(AdvancedSettings, TrayChoiceIsLockedOnlyWhileConnected) {
         harness.state.dial.connected = connected;
         RecordingControlView dialog;
         dialog.disabled = {QStringLiteral("sGroupBox4"), kTray};
-        harness.engine.showState(dialog);
+        showState(harness.engine, dialog);
         EXPECT_EQ(dialog.isEnabled(QStringLiteral("sGroupBox4")), !connected);
         EXPECT_EQ(dialog.isEnabled(kTray), !connected);
         for (const QString& button : kDnsButtons)
@@ -161,7 +177,7 @@ struct OkCase {
     const char* name;
     const char* button; // nullptr: no DNS choice checked
     const char* typed;
-    const char* localDnsState;
+    DnsInForce localDns;
     std::optional<SettingsValue> storedIndex;
     std::optional<SettingsValue> storedServers;
     const char* mirroredServers;
@@ -169,33 +185,35 @@ struct OkCase {
 };
 
 const OkCase kOkCases[] = {
-    {"default", "sRadioButton2", "", "1", text("1"), text(""), "", 0},
-    {"default while preset in force", "sRadioButton2", "", "2", text("1"), text(""), "", 1},
-    {"default with unknown local state", "sRadioButton2", "", "", text("1"), text(""), "", 0},
-    {"Google", "sRadioButton3", "", "2", text("2"), text("8.8.8.8,8.8.4.4"), "8.8.8.8,8.8.4.4", 0},
-    {"Ali", "sRadioButton7", "", "1", text("3"), text("223.5.5.5,223.6.6.6"), "223.5.5.5,223.6.6.6", 0},
-    {"OpenDNS", "sRadioButton4", "", "1", text("4"), text("208.67.222.222,208.67.220.220"),
+    {"default", "sRadioButton2", "", DnsInForce::localServers, text("1"), text(""), "", 0},
+    {"default while preset in force", "sRadioButton2", "", DnsInForce::sessionServers, text("1"), text(""), "", 1},
+    {"default with unknown local state", "sRadioButton2", "", DnsInForce::unknown, text("1"), text(""), "", 0},
+    {"Google", "sRadioButton3", "", DnsInForce::sessionServers, text("2"), text("8.8.8.8,8.8.4.4"), "8.8.8.8,8.8.4.4",
+     0},
+    {"Ali", "sRadioButton7", "", DnsInForce::localServers, text("3"), text("223.5.5.5,223.6.6.6"),
+     "223.5.5.5,223.6.6.6", 0},
+    {"OpenDNS", "sRadioButton4", "", DnsInForce::localServers, text("4"), text("208.67.222.222,208.67.220.220"),
      "208.67.222.222,208.67.220.220", 0},
-    {"secure DNS", "sRadioButton5", "", "1", text("5"), text("114.114.114.119,114.114.115.119"),
+    {"secure DNS", "sRadioButton5", "", DnsInForce::localServers, text("5"), text("114.114.114.119,114.114.115.119"),
      "114.114.114.119,114.114.115.119", 0},
-    {"hand-typed, taken as typed", "sRadioButton6", " 1.1.1.1 ;nonsense", "2", text("6"), text(" 1.1.1.1 ;nonsense"),
-     " 1.1.1.1 ;nonsense", 0},
-    {"blanks are not an empty list", "sRadioButton6", " ", "1", text("6"), text(" "), " ", 0},
-    {"no choice checked", nullptr, "", "2", {}, {}, "untouched", 0},
+    {"hand-typed, taken as typed", "sRadioButton6", " 1.1.1.1 ;nonsense", DnsInForce::sessionServers, text("6"),
+     text(" 1.1.1.1 ;nonsense"), " 1.1.1.1 ;nonsense", 0},
+    {"blanks are not an empty list", "sRadioButton6", " ", DnsInForce::localServers, text("6"), text(" "), " ", 0},
+    {"no choice checked", nullptr, "", DnsInForce::sessionServers, {}, {}, "untouched", 0},
 };
 
 TEST(AdvancedSettings, OkStoresAndMirrorsTheChoice) {
     for (const OkCase& test : kOkCases) {
         SCOPED_TRACE(test.name);
         Harness harness;
-        harness.state.dns.state = QString::fromUtf8(test.localDnsState);
+        harness.state.dns.inForce = test.localDns;
         harness.state.dns.presetIndex = QStringLiteral("9");
         harness.state.dns.presetServers = QStringLiteral("untouched");
         RecordingControlView dialog;
         if (test.button)
             dialog.setChecked(QString::fromUtf8(test.button), true);
         dialog.setText(QStringLiteral("dnsiptxt"), QString::fromUtf8(test.typed));
-        ASSERT_TRUE(harness.engine.accept(dialog));
+        ASSERT_TRUE(accept(harness.engine, dialog));
         EXPECT_TRUE(dialog.messages.isEmpty());
         EXPECT_EQ(harness.stored(kSelectDnsIndex), test.storedIndex);
         EXPECT_EQ(harness.stored(kSelectDnsValue), test.storedServers);
@@ -212,9 +230,9 @@ TEST(AdvancedSettings, OkStoresTheTrayChoiceEvenWhileLocked) {
         RecordingControlView dialog;
         dialog.setChecked(kTray, minimize);
         dialog.setEnabled(kTray, false);
-        ASSERT_TRUE(harness.engine.accept(dialog));
+        ASSERT_TRUE(accept(harness.engine, dialog));
         EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(minimize ? 1 : 0));
-        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::of(minimize));
+        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, minimize);
     }
 }
 
@@ -223,13 +241,13 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
         SCOPED_TRACE(mode);
         Harness harness;
         harness.state.languageMode = mode;
-        harness.state.dns.state = QStringLiteral("2");
+        harness.state.dns.inForce = DnsInForce::sessionServers;
         harness.state.dns.presetServers = QStringLiteral("8.8.8.8,8.8.4.4");
-        harness.state.panel.minimizeAfterConnect = flag::off;
+        harness.state.panel.minimizeAfterConnect = false;
         RecordingControlView dialog;
         dialog.setChecked(QStringLiteral("sRadioButton6"), true);
         dialog.setChecked(kTray, true);
-        EXPECT_FALSE(harness.engine.accept(dialog));
+        EXPECT_FALSE(accept(harness.engine, dialog));
         ASSERT_EQ(dialog.messages.size(), 1);
         EXPECT_EQ(dialog.messages.first().kind, MessageKind::Warning);
         const QString expected = mode == language::english              ? QStringLiteral("DNS IP can not be empty")
@@ -239,7 +257,7 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
         for (const QLatin1String name : {kSelectDnsIndex, kSelectDnsValue, kTaskMinCheck})
             EXPECT_FALSE(harness.stored(name).has_value()) << name.data();
         EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("8.8.8.8,8.8.4.4"));
-        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::off);
+        EXPECT_EQ(harness.state.panel.minimizeAfterConnect, false);
         EXPECT_EQ(harness.restores, 0);
     }
 }
@@ -247,7 +265,7 @@ TEST(AdvancedSettings, EmptyHandTypedListIsRefusedAndChangesNothing) {
 TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
     Harness harness;
     harness.store.setReadOnly(SettingsScope::CurrentUser, true);
-    harness.state.dns.state = QStringLiteral("2");
+    harness.state.dns.inForce = DnsInForce::sessionServers;
     harness.context.restoreLocalDns = [] {
         throw std::runtime_error("adapter gone");
     };
@@ -255,10 +273,10 @@ TEST(AdvancedSettings, StoreAndRestoreFailuresDoNotKeepTheDialogOpen) {
     RecordingControlView dialog;
     dialog.setChecked(QStringLiteral("sRadioButton2"), true);
     dialog.setChecked(kTray, true);
-    EXPECT_TRUE(engine.accept(dialog));
+    EXPECT_TRUE(accept(engine, dialog));
     EXPECT_FALSE(harness.stored(kSelectDnsIndex).has_value());
     EXPECT_EQ(harness.state.dns.presetServers, QString());
-    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::on);
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, true);
 }
 
 // Cancel only closes the dialog: opening it must already leave the store as it was.
@@ -292,7 +310,7 @@ TEST(AdvancedSettings, TextsFollowTheLanguage) {
         Harness harness;
         harness.state.languageMode = test.mode;
         RecordingControlView dialog;
-        harness.engine.applyTexts(dialog);
+        applyTexts(harness.engine, dialog);
         EXPECT_EQ(dialog.text(QString()), QString::fromUtf8(test.caption));
         EXPECT_EQ(dialog.text(QStringLiteral("sButton1")), QString::fromUtf8(test.ok));
         EXPECT_EQ(dialog.text(kTray), QString::fromUtf8(test.tray));

@@ -141,7 +141,7 @@ TEST(ConnectionSessionTest, DisconnectDuringTheDialSendsNoReportAndHangsUp) {
 TEST(ConnectionSessionTest, ConnectingMinimisesOnceAndStopsALatencyTest) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
-    rig.state.panel.minimizeAfterConnect = QStringLiteral("2");
+    rig.state.panel.minimizeAfterConnect = true;
     int stops = 0;
     rig.engine->setLatencyTestStop([&stops] { ++stops; });
     rig.connectAndSettle(30000);

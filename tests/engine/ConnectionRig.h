@@ -22,6 +22,7 @@
 #include "protocol/Scramble.h"
 #include "tests/doubles/VirtualScheduler.h"
 #include "ui/main/NamedConnectionView.h"
+#include "ui/main/NamedSettingsPanelView.h"
 
 #include <map>
 
@@ -104,7 +105,7 @@ public:
         state.service.mainHost = QStringLiteral("127.0.0.1:8005");
         state.service.publicIp = QStringLiteral("198.51.100.77");
         state.service.statusReportIntervalMs = QStringLiteral("60000");
-        state.dns.state = QStringLiteral("1");
+        state.dns.inForce = DnsInForce::localServers;
         if (!mainWindow) {
             window.setText(QString(), QStringLiteral("Qovane"));
             window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
@@ -116,7 +117,7 @@ public:
         dialer.setOnConnected(
             [this](const QString& adapter, const QString& address) { routeTable.addVpnAdapter(adapter, address); });
         dialer.setOnDisconnected([this](const QString& adapter) { routeTable.removeVpnAdapter(adapter); });
-        dns.getlocaldns();
+        dns.discoverLocalDns();
         engine = std::make_unique<ConnectionEngine>(
             ConnectionContext{state, config.protocol, connectionView, shell, localizer, scheduler, dialer, services,
                               cleaner, panel, routes, dns, service.poster(scheduler), [this] { return focusSource(); },
@@ -162,7 +163,8 @@ public:
     EmulatedBrowserCleaner cleaner;
     EmulatedSettingsStore settings;
     EmulatedHotkeyService hotkeys;
-    SessionSettings panel{{state, view, settings, hotkeys, localizer}};
+    NamedSettingsPanelView panelView{view};
+    SessionSettings panel{{state, panelView, settings, hotkeys, localizer}};
     EmulatedRouteTable routeTable;
     EmulatedDnsConfig dnsConfig;
     RouteEngine routes{{state,
@@ -173,7 +175,8 @@ public:
                             return true;
                         },
                         nullptr}};
-    DnsManager dns{{state, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.dial.handle); }, nullptr}};
+    DnsManager dns{
+        {state.dns, routeTable, dnsConfig, [this] { return dialer.clientAddress(state.dial.handle); }, nullptr}};
     ScriptedService service;
     LineNodeRef focusedRow = 7;
     // Where the engine finds the line tree's focused row; a rig with a tree points it there.

@@ -64,15 +64,15 @@ struct Machine {
 
     // As the program starts: discovery, then the local servers count as in force.
     void startUp() {
-        ASSERT_TRUE(engine.getlocaldns());
-        state.dns.state = QStringLiteral("1");
+        ASSERT_TRUE(engine.discoverLocalDns());
+        state.dns.inForce = DnsInForce::localServers;
     }
 
     SessionState state;
     FakeRouteTable routes;
     EmulatedDnsConfig dns;
     QString clientAddress = QStringLiteral("10.0.0.5");
-    DnsManager engine{{state, routes, dns, [this] {
+    DnsManager engine{{state.dns, routes, dns, [this] {
                            return clientAddress;
                        }}};
 };
@@ -93,12 +93,12 @@ TEST(DnsManagerTest, DiscoveryFindsTheLocalAdapterAndWhereItsServersCameFrom) {
         SCOPED_TRACE(c.nameServer.toStdString());
         Machine machine;
         machine.dns.setAdapter(lan, c.nameServer, c.dhcpNameServer);
-        EXPECT_TRUE(machine.engine.getlocaldns());
-        EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
+        EXPECT_TRUE(machine.engine.discoverLocalDns());
+        EXPECT_EQ(machine.engine.startupGateway(), QStringLiteral("192.0.2.1"));
         EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
         EXPECT_EQ(machine.state.dns.localServers, c.servers);
         EXPECT_EQ(machine.state.dns.localKind, c.kind);
-        EXPECT_TRUE(machine.state.dns.state.isEmpty());
+        EXPECT_EQ(machine.state.dns.inForce, DnsInForce::unknown);
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
@@ -112,7 +112,7 @@ TEST(DnsManagerTest, LocalAdapterIsTheFirstWhoseGatewayIsExactlyTheFirstRoutesNe
         adapter(QStringLiteral("second"), QStringLiteral("192.0.2.1")),
     };
     machine.dns.setAdapter(QStringLiteral("first"), byHand);
-    ASSERT_TRUE(machine.engine.getlocaldns());
+    ASSERT_TRUE(machine.engine.discoverLocalDns());
     EXPECT_EQ(machine.state.dns.localAdapterKey, QStringLiteral("first"));
     EXPECT_EQ(machine.state.dns.localServers, byHand);
 }
@@ -121,7 +121,7 @@ TEST(DnsManagerTest, SettingsThatCannotBeOpenedLeaveTheServersUnread) {
     Machine machine;
     machine.dns.removeAdapter(lan);
     machine.state.dns.localServers = QStringLiteral("earlier");
-    EXPECT_TRUE(machine.engine.getlocaldns());
+    EXPECT_TRUE(machine.engine.discoverLocalDns());
     EXPECT_EQ(machine.state.dns.localAdapterKey, lan);
     EXPECT_EQ(machine.state.dns.localServers, QStringLiteral("earlier"));
     EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
@@ -131,7 +131,7 @@ TEST(DnsManagerTest, WithoutALocalAdapterASessionWritesNothing) {
     Machine machine;
     machine.routes.adapterList.front().firstGateway = QStringLiteral("192.0.2.254");
     machine.startUp();
-    EXPECT_EQ(machine.engine.gwipdef(), QStringLiteral("192.0.2.1"));
+    EXPECT_EQ(machine.engine.startupGateway(), QStringLiteral("192.0.2.1"));
     EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
     EXPECT_TRUE(machine.state.dns.localServers.isEmpty());
     EXPECT_TRUE(machine.state.dns.localKind.isEmpty());
@@ -139,9 +139,9 @@ TEST(DnsManagerTest, WithoutALocalAdapterASessionWritesNothing) {
     machine.clientAddress.clear();
     machine.state.dns.presetServers = preset;
     EXPECT_TRUE(machine.engine.applySessionDns());
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::sessionServers);
     EXPECT_TRUE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
     EXPECT_TRUE(machine.dns.writes().isEmpty());
 }
 
@@ -151,26 +151,26 @@ TEST(DnsManagerTest, DiscoveryFailsWithoutAForwardTableAndTheSessionsLeaveDnsAlo
         SCOPED_TRACE(table ? "empty table" : "unreadable table");
         Machine machine;
         machine.routes.rows = table;
-        EXPECT_FALSE(machine.engine.getlocaldns());
-        EXPECT_TRUE(machine.engine.gwipdef().isEmpty());
+        EXPECT_FALSE(machine.engine.discoverLocalDns());
+        EXPECT_TRUE(machine.engine.startupGateway().isEmpty());
         EXPECT_TRUE(machine.state.dns.localAdapterKey.isEmpty());
 
         machine.state.dns.presetServers = preset;
         machine.engine.applySessionDns();
         machine.engine.restoreLocalDns();
-        EXPECT_TRUE(machine.state.dns.state.isEmpty());
+        EXPECT_EQ(machine.state.dns.inForce, DnsInForce::unknown);
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
 
 TEST(DnsManagerTest, AnEmptyServerTextChangesNothingNotEvenTheState) {
-    for (const QString& before : {QString(), QStringLiteral("1")}) {
+    for (const DnsInForce before : {DnsInForce::unknown, DnsInForce::localServers}) {
         Machine machine;
         machine.startUp();
-        machine.state.dns.state = before;
-        EXPECT_TRUE(machine.engine.setlocaldns(QString()));
-        EXPECT_TRUE(machine.engine.setvpndns(QString()));
-        EXPECT_EQ(machine.state.dns.state, before);
+        machine.state.dns.inForce = before;
+        EXPECT_TRUE(machine.engine.setLocalDns(QString()));
+        EXPECT_TRUE(machine.engine.setVpnDns(QString()));
+        EXPECT_EQ(machine.state.dns.inForce, before);
         EXPECT_TRUE(machine.dns.writes().isEmpty());
     }
 }
@@ -189,9 +189,9 @@ TEST(DnsManagerTest, WritesTheTextUnchangedAndClearsForAa) {
         SCOPED_TRACE(c.argument.toStdString());
         Machine machine;
         machine.startUp();
-        EXPECT_TRUE(machine.engine.setlocaldns(c.argument));
-        EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
-        EXPECT_TRUE(machine.engine.setvpndns(c.argument));
+        EXPECT_TRUE(machine.engine.setLocalDns(c.argument));
+        EXPECT_EQ(machine.state.dns.inForce, DnsInForce::sessionServers);
+        EXPECT_TRUE(machine.engine.setVpnDns(c.argument));
         EXPECT_EQ(machine.dns.writes(), (Writes{{lan, c.written}, {vpn, c.written}}));
         EXPECT_EQ(machine.dns.nameServer(lan), c.written);
     }
@@ -216,29 +216,29 @@ TEST(DnsManagerTest, VpnAdapterIsTheOneWhoseAddressIsExactlyTheClientAddress) {
                                           adapter(longer, QString(), QStringLiteral("10.0.0.51")));
         machine.startUp();
         machine.clientAddress = c.clientAddress;
-        EXPECT_TRUE(machine.engine.setvpndns(preset));
+        EXPECT_TRUE(machine.engine.setVpnDns(preset));
         EXPECT_EQ(machine.dns.writes(), c.writes);
-        EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
+        EXPECT_EQ(machine.state.dns.inForce, DnsInForce::sessionServers);
     }
 }
 
 TEST(DnsManagerTest, SessionDnsNeedsTheLocalServersInForceAndAPreset) {
     struct Case {
-        QString state;
+        DnsInForce state;
         QString preset;
         Writes writes;
     };
     const Case cases[] = {
-        {QStringLiteral("1"), preset, {{lan, preset}, {vpn, preset}}},
-        {QStringLiteral("1"), QString(), {}},
-        {QStringLiteral("2"), preset, {}},
-        {QString(), preset, {}},
+        {DnsInForce::localServers, preset, {{lan, preset}, {vpn, preset}}},
+        {DnsInForce::localServers, QString(), {}},
+        {DnsInForce::sessionServers, preset, {}},
+        {DnsInForce::unknown, preset, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.state + QLatin1Char('/') + c.preset).toStdString());
+        SCOPED_TRACE((QString::number(int(c.state)) + QLatin1Char('/') + c.preset).toStdString());
         Machine machine;
         machine.startUp();
-        machine.state.dns.state = c.state;
+        machine.state.dns.inForce = c.state;
         machine.state.dns.presetServers = c.preset;
         EXPECT_TRUE(machine.engine.applySessionDns());
         EXPECT_EQ(machine.dns.writes(), c.writes);
@@ -264,7 +264,7 @@ TEST(DnsManagerTest, SessionEndGivesTheLocalAdapterBackWhatItHadAtStartUp) {
         EXPECT_TRUE(machine.engine.restoreLocalDns());
         EXPECT_EQ(machine.dns.writes(), (Writes{{lan, c.restored}}));
         EXPECT_EQ(machine.dns.nameServer(lan), c.restored);
-        EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
+        EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
 
         EXPECT_TRUE(machine.engine.restoreLocalDns());
         EXPECT_EQ(machine.dns.writes().size(), 1);
@@ -276,7 +276,7 @@ TEST(DnsManagerTest, DefaultDnsWritesNothingAcrossASession) {
     machine.startUp();
     EXPECT_TRUE(machine.engine.applySessionDns());
     EXPECT_TRUE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
     EXPECT_TRUE(machine.dns.writes().isEmpty());
 }
 
@@ -299,18 +299,18 @@ TEST(DnsManagerTest, ARefusedWriteStopsAndLeavesTheStateForALaterRestore) {
     machine.dns.setRefuseWrites(true);
     EXPECT_FALSE(machine.engine.applySessionDns());
     EXPECT_EQ(machine.dns.refusedWrites(), 1);
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
 
     machine.dns.setRefuseWrites(false);
     ASSERT_TRUE(machine.engine.applySessionDns());
     machine.dns.setRefuseWrites(true);
     EXPECT_FALSE(machine.engine.restoreLocalDns());
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("2"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::sessionServers);
 
     machine.dns.setRefuseWrites(false);
     EXPECT_TRUE(machine.engine.restoreLocalDns());
     EXPECT_EQ(machine.dns.nameServer(lan), byHand);
-    EXPECT_EQ(machine.state.dns.state, QStringLiteral("1"));
+    EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
 }
 
 TEST(EmulatedDnsConfigTest, ScenarioLanSectionWithDefaults) {

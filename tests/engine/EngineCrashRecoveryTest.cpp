@@ -59,14 +59,14 @@ struct Machine {
 // a crash.
 struct Client {
     Client(RouteTable& routes, DnsConfig& dns, const QString& journalPath) : journal(journalPath) {
-        state.panel.lockout = flag::on;
+        state.panel.lockout = true;
         state.service.bypassHostIp = QStringLiteral("203.0.113.80");
         state.dns.presetServers = sessionServers;
         engine = std::make_unique<RouteEngine>(RouteContext{state, routes, {}, resolve, &journal});
-        dnsManager =
-            std::make_unique<DnsManager>(DnsManagerContext{state, routes, dns, [] { return vpnAddress; }, &journal});
-        if (dnsManager->getlocaldns())
-            state.dns.state = QStringLiteral("1");
+        dnsManager = std::make_unique<DnsManager>(
+            DnsManagerContext{state.dns, routes, dns, [] { return vpnAddress; }, &journal});
+        if (dnsManager->discoverLocalDns())
+            state.dns.inForce = DnsInForce::localServers;
     }
 
     static bool resolve(const QString& name, QString& address) {
@@ -174,7 +174,7 @@ TEST_P(CleanExitTest, LeavesNothingToRecover) {
     const CleanExitCase& c = GetParam();
     Machine machine;
     Client client(machine.routes, machine.dns, journalPath);
-    client.state.panel.lockout = flag::of(c.lockout);
+    client.state.panel.lockout = c.lockout;
     if (!c.dnsPreset)
         client.state.dns.presetServers.clear();
 
@@ -222,7 +222,7 @@ TEST_F(EngineCrashRecoveryTest, AForeignDefaultRouteStaysRecordedUntilAfterTheEx
 TEST_F(EngineCrashRecoveryTest, ARefusedChangeIsNotLeftRecorded) {
     Machine machine;
     Client client(machine.routes, machine.dns, journalPath);
-    client.state.panel.lockout = flag::off;
+    client.state.panel.lockout = false;
     client.state.service.bypassHostIp.clear();
     machine.dns.setRefuseWrites(true);
 
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CrashEveryStepTest,
                                                    [](Client& client) {
                                                        client.connect();
                                                        client.endSession();
-                                                       client.state.panel.lockout = flag::off;
+                                                       client.state.panel.lockout = false;
                                                        client.connect();
                                                        client.endSession();
                                                        client.exit();

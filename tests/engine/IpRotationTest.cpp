@@ -49,8 +49,8 @@ TEST(IpRotationTest, ASingleRowIsDialledAgain) {
 TEST(IpRotationTest, ShortOrMissingIntervalsDoNotArm) {
     for (const char* seconds : {"29", ""}) {
         RotationRig rig;
-        rig.state.panel.autoChangeIp = flag::on;
-        rig.state.panel.autoChangeIpSeconds = QString::fromLatin1(seconds);
+        rig.state.panel.autoChangeIp = true;
+        rig.state.panel.autoChangeIpSeconds = PanelSeconds(QString::fromLatin1(seconds));
         rig.connectTo(QStringLiteral("A"));
         EXPECT_FALSE(rig.engine->rotationTimer().isActive()) << seconds;
     }

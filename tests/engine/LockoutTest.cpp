@@ -20,7 +20,7 @@ const QString hostMask = QStringLiteral("255.255.255.255");
 class LockoutTest : public testing::Test {
 protected:
     LockoutTest() {
-        state.panel.lockout = QStringLiteral("2");
+        state.panel.lockout = true;
         state.dns.localServers = dns1 + QLatin1Char(',') + dns2;
     }
 
@@ -103,7 +103,7 @@ protected:
         connect();
         if (GetParam())
             endSession();
-        state.panel.lockout = QStringLiteral("1");
+        state.panel.lockout = false;
     }
 };
 
@@ -130,13 +130,13 @@ TEST_P(LockoutUndoTest, ConnectWithLockoutOffUndoesIt) {
 INSTANTIATE_TEST_SUITE_P(SessionEnded, LockoutUndoTest, testing::Bool());
 
 TEST_F(LockoutTest, LockoutNeverEngagedLeavesTheTableAlone) {
-    for (const QString& setting : {QStringLiteral("1"), QString()}) {
+    for (const std::optional<bool> setting : {std::optional<bool>(false), std::optional<bool>()}) {
         state.panel.lockout = setting;
         const auto before = system->allRoutes();
 
         connect();
 
-        EXPECT_EQ(system->allRoutes(), before) << setting.toStdString();
+        EXPECT_EQ(system->allRoutes(), before) << (setting ? "off" : "not loaded");
         expectFlags(false, false, false);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(LockoutTest, OneLocalServerUsesOnlyTheFirstEntry) {
     connect();
 
     expectLanRoute(dns1, hostMask);
-    EXPECT_FALSE(engine().lists().routerlistdns.at(1).isUsed());
+    EXPECT_FALSE(engine().lists().dnsRoutes.at(1).isUsed());
     EXPECT_TRUE(system->routesTo(dns2).empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(LockoutTest, AnUnresolvableLineGetsNoHostRoute) {
     connect();
 
     EXPECT_TRUE(system->routesTo(lineAddress).empty());
-    EXPECT_FALSE(engine().lists().routerlistip.at(0).isUsed());
+    EXPECT_FALSE(engine().lists().lineRoute.at(0).isUsed());
     EXPECT_EQ(system->allRoutes().size(), routesBefore - 1 + 2);
     expectFlags(true, true, true);
 }

@@ -83,13 +83,13 @@ TEST_F(RouteEngineTest, EntryZeroDecidesWhetherAnythingIsAdded) {
     };
     for (const Case& c : {Case{QString(), 0}, Case{QStringLiteral("198.51.100.8"), 1}}) {
         RouteLists& lists = engine().lists();
-        lists.routergwdef = system->lanGateway();
-        lists.ifindexdef = system->lanInterface();
-        lists.routerlistip.clearDestinations();
-        lists.routerlistip.set(0, {c.entry0, hostMask, lists.routergwdef});
-        lists.routerlistip.set(1, {QStringLiteral("198.51.100.9"), hostMask, lists.routergwdef});
+        lists.localGateway = system->lanGateway();
+        lists.localGatewayInterface = system->lanInterface();
+        lists.lineRoute.clearDestinations();
+        lists.lineRoute.set(0, {c.entry0, hostMask, lists.localGateway});
+        lists.lineRoute.set(1, {QStringLiteral("198.51.100.9"), hostMask, lists.localGateway});
 
-        engine().addRoutes(AddList::routerlistip);
+        engine().addRoutes(AddList::lineRoute);
 
         EXPECT_EQ(system->routesTo(QStringLiteral("198.51.100.9")).size(), c.routesTo9) << c.entry0.toStdString();
     }
@@ -99,16 +99,16 @@ TEST_F(RouteEngineTest, DeletesEveryRouteToAnEntrysDestinationWhoeverMadeIt) {
     const QString line = QStringLiteral("198.51.100.7");
     const QString neighbour = QStringLiteral("198.51.100.8");
     RouteLists& lists = engine().lists();
-    lists.routergwdef = system->lanGateway();
-    lists.ifindexdef = system->lanInterface();
-    lists.routerlistip.set(0, {line, hostMask, lists.routergwdef});
-    lists.routerlistip.set(1, {line, hostMask, lists.routergwdef});
-    engine().addRoutes(AddList::routerlistip);
+    lists.localGateway = system->lanGateway();
+    lists.localGatewayInterface = system->lanInterface();
+    lists.lineRoute.set(0, {line, hostMask, lists.localGateway});
+    lists.lineRoute.set(1, {line, hostMask, lists.localGateway});
+    engine().addRoutes(AddList::lineRoute);
     system->addForeignRoute(line, hostMask);
     system->addForeignRoute(neighbour, hostMask);
     ASSERT_EQ(system->routesTo(line).size(), 2u);
 
-    engine().deleteRoutes(DeleteList::routerlistip);
+    engine().deleteRoutes(DeleteList::lineRoute);
 
     EXPECT_TRUE(system->routesTo(line).empty());
     EXPECT_EQ(system->routesTo(neighbour).size(), 1u);
@@ -130,8 +130,8 @@ TEST_F(RouteEngineTest, FirstDialAddsTheBypassRouteLikeTheFirstRow) {
     expected.interfaceIndex = system->lanInterface();
     EXPECT_EQ(bypass.front(), expected);
     EXPECT_TRUE(state.routes.bypassRouteAdded);
-    EXPECT_EQ(engine().lists().routergwdef, system->lanGateway());
-    EXPECT_EQ(engine().lists().ifindexdef, system->lanInterface());
+    EXPECT_EQ(engine().lists().localGateway, system->lanGateway());
+    EXPECT_EQ(engine().lists().localGatewayInterface, system->lanInterface());
 
     engine().removeRoutesAtExit();
 
@@ -167,12 +167,12 @@ TEST_F(RouteEngineTest, RouteModeChangeBuildsOnlyForTheGlobalMode) {
     state.service.bypassHostIp = bypassAddress;
     const auto before = system->allRoutes();
 
-    engine().routetypeChange(1);
-    EXPECT_FALSE(engine().lists().routerlist2.at(0).isUsed());
+    engine().routeModeChanged(1);
+    EXPECT_FALSE(engine().lists().bypassRoute.at(0).isUsed());
 
-    engine().routetypeChange(0);
-    EXPECT_EQ(engine().lists().routerlist2.at(0), (Tmyrouter{bypassAddress, hostMask, system->lanGateway()}));
-    EXPECT_EQ(engine().lists().ifindexdef, system->lanInterface());
+    engine().routeModeChanged(0);
+    EXPECT_EQ(engine().lists().bypassRoute.at(0), (RouteEntry{bypassAddress, hostMask, system->lanGateway()}));
+    EXPECT_EQ(engine().lists().localGatewayInterface, system->lanInterface());
     EXPECT_EQ(system->allRoutes(), before);
 }
 
@@ -180,7 +180,7 @@ TEST_F(RouteEngineTest, UnreadableTablesChangeNothing) {
     if (!system->makeTablesUnreadable())
         GTEST_SKIP() << "this system's tables cannot be made unreadable";
     state.service.bypassHostIp = bypassAddress;
-    state.panel.lockout = QStringLiteral("2");
+    state.panel.lockout = true;
     state.dns.localServers = QStringLiteral("192.0.2.53,192.0.2.54");
     const auto before = system->allRoutes();
 

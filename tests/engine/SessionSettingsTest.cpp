@@ -7,9 +7,11 @@
 #include "core/i18n/Localizer.h"
 #include "core/ports/TraditionalConverter.h"
 #include "core/settings/SettingsNames.h"
+#include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
 #include "engine/settings/SessionSettings.h"
 #include "tests/support/RecordingControlView.h"
+#include "ui/main/NamedSettingsPanelView.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ using testing::MarkingConverter;
 
 // One main window with its panel as designed, its own state and hotkeys, over a shared store.
 struct Session {
-    explicit Session(SettingsStore& store) : engine({state, window, store, hotkeys, localizer}) {
+    explicit Session(SettingsStore& store) : engine({state, panel, store, hotkeys, localizer}) {
         window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
         window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
         window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
@@ -36,6 +38,8 @@ struct Session {
     MarkingConverter converter;
     Localizer localizer{state.languageMode, converter};
     RecordingControlView window;
+    // The panel's controls by name, as the main window maps them.
+    NamedSettingsPanelView panel{window};
     EmulatedHotkeyService hotkeys;
     SessionSettings engine;
 };
@@ -201,8 +205,8 @@ TEST_F(SessionSettingsTest, RulesReportTheFirstFailureInTheCurrentLanguage) {
             EXPECT_EQ(session.window.messages.size(), 2);
             EXPECT_FALSE(store.keyExists(kUserScope, kUserKeyPath));
             EXPECT_TRUE(session.hotkeys.events().isEmpty());
-            EXPECT_TRUE(session.state.panel.autoChangeIp.isEmpty());
-            EXPECT_TRUE(session.state.panel.hotkey.isEmpty());
+            EXPECT_FALSE(session.state.panel.autoChangeIp.has_value());
+            EXPECT_FALSE(session.state.panel.hotkey.has_value());
         }
     }
 }
@@ -221,9 +225,9 @@ TEST_F(SessionSettingsTest, FreshUserKeepsTheDesignPanelAndEveryMirrorIsOff) {
 
     expectSamePanel(shown(session.window), Panel{});
     const SessionState& state = session.state;
-    for (const QString& mirror : {state.panel.autoChangeIp, state.panel.hotkey, state.panel.cleanBrowserCache,
-                                  state.panel.redial, state.panel.lockout})
-        EXPECT_EQ(mirror, QLatin1String("1"));
+    for (const std::optional<bool>& mirror : {state.panel.autoChangeIp, state.panel.hotkey,
+                                              state.panel.cleanBrowserCache, state.panel.redial, state.panel.lockout})
+        EXPECT_EQ(mirror, false);
     EXPECT_TRUE(state.dns.presetIndex.isEmpty());
     EXPECT_TRUE(state.dns.presetServers.isEmpty());
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
@@ -260,41 +264,45 @@ TEST_F(SessionSettingsTest, SavedPanelLoadsIntoTheNextSession) {
         next.engine.loadSettings();
         expectSamePanel(shown(next.window), panel);
         const SessionState& state = next.state;
-        EXPECT_EQ(state.panel.autoChangeIp, flag::of(panel.autoChangeIp));
-        EXPECT_EQ(state.panel.hotkey, flag::of(panel.hotkey));
-        EXPECT_EQ(state.panel.cleanBrowserCache, flag::of(panel.cacheClean));
-        EXPECT_EQ(state.panel.redial, flag::of(panel.redial));
-        EXPECT_EQ(state.panel.lockout, flag::of(panel.lockout));
-        EXPECT_EQ(state.panel.autoChangeIpSeconds, panel.autoChangeIp ? panel.autoChangeIpSeconds : QString());
-        EXPECT_EQ(state.panel.redialSeconds, panel.redial ? panel.redialSeconds : QString());
+        EXPECT_EQ(state.panel.autoChangeIp, panel.autoChangeIp);
+        EXPECT_EQ(state.panel.hotkey, panel.hotkey);
+        EXPECT_EQ(state.panel.cleanBrowserCache, panel.cacheClean);
+        EXPECT_EQ(state.panel.redial, panel.redial);
+        EXPECT_EQ(state.panel.lockout, panel.lockout);
+        EXPECT_EQ(state.panel.autoChangeIpSeconds.typed(), panel.autoChangeIp ? panel.autoChangeIpSeconds : QString());
+        EXPECT_EQ(state.panel.redialSeconds.typed(), panel.redial ? panel.redialSeconds : QString());
+        if (panel.autoChangeIp)
+            EXPECT_EQ(state.panel.autoChangeIpSeconds.seconds(), panel.autoChangeIpSeconds.toInt());
+        if (panel.redial)
+            EXPECT_EQ(state.panel.redialSeconds.seconds(), panel.redialSeconds.toInt());
         EXPECT_EQ(state.panel.hotkeyName, panel.hotkey ? panel.hotkeyName : QString());
         EXPECT_EQ(next.hotkeys.registeredKey(kHotkeyId), panel.hotkey ? panel.hotkeyName : QString());
         EXPECT_EQ(first.state.panel.autoChangeIp, state.panel.autoChangeIp);
-        EXPECT_EQ(first.state.panel.redialSeconds, state.panel.redialSeconds);
+        EXPECT_EQ(first.state.panel.redialSeconds.typed(), state.panel.redialSeconds.typed());
     }
 }
 
 // The session mirrors one stored group sets.
 enum class Mirror { DnsIndex, DnsServers, AutoChangeIp, Hotkey, CleanBrowserCache, Redial, Lockout };
 
-const QString& mirrorOf(const SessionState& state, Mirror mirror) {
+bool isSet(const SessionState& state, Mirror mirror) {
     switch (mirror) {
     case Mirror::DnsIndex:
-        return state.dns.presetIndex;
+        return !state.dns.presetIndex.isEmpty();
     case Mirror::DnsServers:
-        return state.dns.presetServers;
+        return !state.dns.presetServers.isEmpty();
     case Mirror::AutoChangeIp:
-        return state.panel.autoChangeIp;
+        return state.panel.autoChangeIp.has_value();
     case Mirror::Hotkey:
-        return state.panel.hotkey;
+        return state.panel.hotkey.has_value();
     case Mirror::CleanBrowserCache:
-        return state.panel.cleanBrowserCache;
+        return state.panel.cleanBrowserCache.has_value();
     case Mirror::Redial:
-        return state.panel.redial;
+        return state.panel.redial.has_value();
     case Mirror::Lockout:
         break;
     }
-    return state.panel.lockout;
+    return state.panel.lockout.has_value();
 }
 
 TEST_F(SessionSettingsTest, WrongTypedValueEndsOnlyItsOwnGroup) {
@@ -333,7 +341,7 @@ TEST_F(SessionSettingsTest, WrongTypedValueEndsOnlyItsOwnGroup) {
         Session session(settings);
         session.engine.loadSettings();
         for (Mirror mirror : mirrors) {
-            EXPECT_EQ(mirrorOf(session.state, mirror).isEmpty(), row.unsetMirrors.contains(mirror));
+            EXPECT_EQ(!isSet(session.state, mirror), row.unsetMirrors.contains(mirror));
         }
     }
 }
@@ -361,7 +369,7 @@ TEST_F(SessionSettingsTest, UnofferedStoredHotkeyIsMirroredButNotRegistered) {
     plantBool(kShortcutKeyCheck, true);
     Session session(settings);
     session.engine.loadSettings();
-    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("2"));
+    EXPECT_EQ(session.state.panel.hotkey, true);
     EXPECT_EQ(session.state.panel.hotkeyName, QLatin1String("F13"));
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
 }
@@ -376,7 +384,7 @@ TEST_F(SessionSettingsTest, SwitchingTheHotkeyOffReleasesIt) {
 
     session.window.setChecked(QStringLiteral("shortcutkeycheck"), false);
     session.engine.saveSettings();
-    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("1"));
+    EXPECT_EQ(session.state.panel.hotkey, false);
     EXPECT_EQ(session.hotkeys.registeredCount(), 0);
     EXPECT_EQ(session.hotkeys.events().last(), (HotkeyEvent{HotkeyEvent::Kind::Released, kHotkeyId, {}}));
     EXPECT_EQ(stored(kShortcutKeyCheck), SettingsValue::ofNumber(0));
@@ -399,7 +407,7 @@ TEST_F(SessionSettingsTest, KeyHeldByAnotherProgramIsToldInTheStatusLineAndTheHo
     session.hotkeys.markTaken(QStringLiteral("F8"));
     show(session.window, withHotkeyName("F8"));
     session.engine.saveSettings();
-    EXPECT_EQ(session.state.panel.hotkey, QLatin1String("2"));
+    EXPECT_EQ(session.state.panel.hotkey, true);
     EXPECT_EQ(session.hotkeys.registeredCount(), 0);
     EXPECT_TRUE(session.window.messages.isEmpty());
     EXPECT_EQ(session.window.text(QStringLiteral("statuslabel")),
@@ -433,9 +441,43 @@ TEST_F(SessionSettingsTest, UnwritableSettingsLeaveTheMirrorsAsTheyWere) {
     panel.lockout = true;
     show(session.window, panel);
     session.engine.saveSettings();
-    EXPECT_TRUE(session.state.panel.lockout.isEmpty());
-    EXPECT_TRUE(session.state.panel.hotkey.isEmpty());
+    EXPECT_FALSE(session.state.panel.lockout.has_value());
+    EXPECT_FALSE(session.state.panel.hotkey.has_value());
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
+}
+
+TEST_F(SessionSettingsTest, StoredIntervalThatIsNoNumberIsRefusedOnlyWhenUsed) {
+    plantText(kAclTime, "3o");
+    plantBool(kAclCheck, true);
+    Session session(settings);
+    session.engine.loadSettings();
+    const PanelSeconds& interval = session.state.panel.autoChangeIpSeconds;
+    ASSERT_FALSE(interval.isEmpty());
+    try {
+        interval.seconds();
+        ADD_FAILURE() << "no FlowError";
+    } catch (const FlowError& error) {
+        EXPECT_EQ(error.text, QLatin1String("'3o' is not a valid integer value"));
+    }
+}
+
+TEST(PanelSecondsTest, HoldsWholeSecondsAsTheEngineReadsThem) {
+    struct Case {
+        const char* typed;
+        std::optional<int> seconds; // nothing: refused with a FlowError
+    };
+    const Case cases[] = {{"45", 45}, {"-5", -5}, {"+30", 30}, {"0x30", std::nullopt}, {"1.5", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const PanelSeconds interval(QString::fromUtf8(c.typed));
+        EXPECT_FALSE(interval.isEmpty());
+        EXPECT_EQ(interval.typed(), QString::fromUtf8(c.typed));
+        if (c.seconds)
+            EXPECT_EQ(interval.seconds(), *c.seconds);
+        else
+            EXPECT_THROW(interval.seconds(), FlowError);
+    }
+    EXPECT_TRUE(PanelSeconds().isEmpty());
 }
 
 TEST(EmulatedHotkeyServiceTest, PressReachesTheHandlerWithTheHoldingId) {

@@ -8,6 +8,7 @@
 #include "engine/network/AdvancedSettings.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/network/AdvancedSettingsDialog.h"
+#include "ui/network/NamedAdvancedSettingsView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,8 @@ TEST(AdvancedSettingsDialog, EveryTextFitsInEveryLanguage) {
         Harness harness;
         harness.state.languageMode = mode;
         AdvancedSettingsDialog dialog;
-        WidgetControlView view(&dialog);
+        WidgetControlView controls(&dialog);
+        NamedAdvancedSettingsView view(controls);
         AdvancedSettings(harness.context).applyTexts(view);
         dialog.show();
         EXPECT_GE(dialog.width(), 644);
@@ -159,7 +161,7 @@ TEST(AdvancedSettingsDialog, OkThroughTheOpenerStoresTheClickedChoices) {
     EXPECT_EQ(harness.stored(kSelectDnsValue), SettingsValue::ofText(QStringLiteral("8.8.8.8,8.8.4.4")));
     EXPECT_EQ(harness.stored(kTaskMinCheck), SettingsValue::ofNumber(1));
     EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("8.8.8.8,8.8.4.4"));
-    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::on);
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, true);
 }
 
 TEST(AdvancedSettingsDialog, EmptyListKeepsTheDialogOpenAndCancelStoresNothing) {
@@ -188,7 +190,7 @@ TEST(AdvancedSettingsDialog, EmptyListKeepsTheDialogOpenAndCancelStoresNothing) 
     EXPECT_EQ(harness.stored(kSelectDnsIndex), SettingsValue::ofText(QStringLiteral("4")));
     EXPECT_FALSE(harness.stored(kTaskMinCheck).has_value());
     EXPECT_EQ(harness.state.dns.presetServers, QStringLiteral("208.67.222.222,208.67.220.220"));
-    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, flag::off);
+    EXPECT_EQ(harness.state.panel.minimizeAfterConnect, false);
 }
 
 TEST(AdvancedSettingsDialog, DefaultWhileConnectedRestoresAtOnceWithTrayChoiceLocked) {
@@ -196,7 +198,7 @@ TEST(AdvancedSettingsDialog, DefaultWhileConnectedRestoresAtOnceWithTrayChoiceLo
     harness.plant(kSelectDnsIndex, SettingsValue::ofText(QStringLiteral("5")));
     harness.plant(kTaskMinCheck, SettingsValue::ofNumber(1));
     harness.state.dial.connected = true;
-    harness.state.dns.state = QStringLiteral("2");
+    harness.state.dns.inForce = DnsInForce::sessionServers;
     whenModal([](QDialog& dialog) {
         EXPECT_FALSE(control<QGroupBox>(dialog, "sGroupBox4")->isEnabled());
         EXPECT_TRUE(control<QGroupBox>(dialog, "sGroupBox5")->isEnabled());

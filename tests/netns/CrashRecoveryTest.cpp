@@ -70,7 +70,7 @@ struct ClientFiles {
 [[noreturn]] void runClientUntilKilled(const ClientFiles& files) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     SessionState state;
-    state.panel.lockout = flag::on;
+    state.panel.lockout = true;
     state.service.bypassHostIp = bypassAddress;
     state.dns.presetServers = sessionServers;
     NetlinkRouteTable routes;
@@ -82,9 +82,9 @@ struct ClientFiles {
     };
     RouteEngine engine({state, routes, {}, literal, &journal});
     DnsManager dnsManager(
-        {state, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
-    if (dnsManager.getlocaldns())
-        state.dns.state = QStringLiteral("1");
+        {state.dns, routes, dns, [] { return QString::fromLatin1(NetworkNamespace::wanAddress); }, &journal});
+    if (dnsManager.discoverLocalDns())
+        state.dns.inForce = DnsInForce::localServers;
     engine.preparePreDialRoutes(lineAddress);
     dnsManager.applySessionDns();
     raise(SIGKILL);

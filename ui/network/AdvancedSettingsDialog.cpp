@@ -2,6 +2,7 @@
 
 #include "engine/network/AdvancedSettings.h"
 #include "ui/common/WidgetControlView.h"
+#include "ui/network/NamedAdvancedSettingsView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -134,7 +135,8 @@ void AdvancedSettingsDialog::showEvent(QShowEvent* event) {
 
 bool openAdvancedSettingsDialog(QWidget* parent, AdvancedSettingsContext& context) {
     AdvancedSettingsDialog dialog(parent);
-    WidgetControlView view(&dialog);
+    WidgetControlView controls(&dialog);
+    NamedAdvancedSettingsView view(controls);
     AdvancedSettings engine(context);
     // Read anew at every opening, so the dialog shows what is stored.
     engine.load();

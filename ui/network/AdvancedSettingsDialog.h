@@ -8,7 +8,7 @@ namespace qovane {
 
 struct AdvancedSettingsContext;
 
-// The advanced settings dialog TForm7 with its controls under their design names and texts.
+// The advanced settings dialog, with its controls under their design names and texts.
 // It grows beyond its design size only as far as longer texts need, and is centred on the
 // screen when shown.
 class AdvancedSettingsDialog : public QDialog {
