@@ -3,7 +3,6 @@
 #include "engine/common/SignedInAccount.h"
 
 #include <QDateTime>
-#include <QLatin1String>
 #include <QString>
 
 #include "engine/common/FlowError.h"
@@ -17,18 +16,8 @@ namespace qovane {
 
 class LineCatalog;
 
-// A flag kept as the texts "2" (on) and "1" (off) and compared with exactly those texts, so
-// that an unset one (empty) counts as neither.
-namespace flag {
-inline constexpr QLatin1String on{"2"};
-inline constexpr QLatin1String off{"1"};
-inline QLatin1String of(bool value) {
-    return value ? on : off;
-}
-inline bool isOn(const QString& mirror) {
-    return mirror == on;
-}
-} // namespace flag
+// The main window's one-shot start-up sequence: it runs once, after the first showing.
+enum class StartupStage { NotStarted, Pending, Done };
 
 // Identity of one row of the line tree; rows keep their identity while they exist, so a
 // remembered row that was removed is simply not found again. 0 refers to no row.
@@ -143,8 +132,7 @@ struct SessionState {
     DnsSessionState dns;
     PanelMirror panel;
 
-    // "2" while the one-shot start-up sequence is still due.
-    QString startupPending;
+    StartupStage startup = StartupStage::NotStarted;
     // The program's folder, with a trailing separator.
     QString appDir;
 };

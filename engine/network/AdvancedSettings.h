@@ -25,8 +25,6 @@ struct AdvancedSettingsContext {
 // elsewhere.
 class AdvancedSettings {
 public:
-    // The object name the dialog carries.
-    static constexpr const char* dialogName = "TForm7";
     // The edit's design text, which every opening shows instead of a stored hand-typed list.
     static constexpr const char16_t* customDnsDesignText = u"202.96.128.86,202.96.134.33";
 

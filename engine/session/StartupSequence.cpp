@@ -32,14 +32,14 @@ StartupSequence::StartupSequence(StartupContext context)
 StartupSequence::~StartupSequence() = default;
 
 void StartupSequence::windowShown() {
-    if (!context_.state.startupPending.isEmpty())
+    if (context_.state.startup != StartupStage::NotStarted)
         return;
-    context_.state.startupPending = flag::on;
+    context_.state.startup = StartupStage::Pending;
     startupTimer_->start();
 }
 
 void StartupSequence::runStartup() {
-    if (context_.state.startupPending == flag::on) {
+    if (context_.state.startup == StartupStage::Pending) {
         guarded([this] { restoreLineSelection(); });
         guarded([this] { context_.browser.clickRememberedRegion(); });
         guarded([this] { makeCheckSeeds(); });
@@ -49,7 +49,7 @@ void StartupSequence::runStartup() {
         guarded([this] { context_.panel.loadSettings(); });
         guarded([this] { showPages(); });
     }
-    context_.state.startupPending = flag::off;
+    context_.state.startup = StartupStage::Done;
     startupTimer_->stop();
     if (finished)
         finished();

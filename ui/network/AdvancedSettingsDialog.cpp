@@ -74,7 +74,7 @@ QPushButton* addPushButton(QWidget* parent, const DesignButton& design) {
 AdvancedSettingsDialog::AdvancedSettingsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QLatin1String(AdvancedSettings::dialogName));
+    setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("设置"));
     QFont font = this->font();
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
