@@ -76,22 +76,16 @@ struct DnsSessionState {
 class PanelSeconds {
 public:
     PanelSeconds() = default;
-    explicit PanelSeconds(QString typed) : typed_(std::move(typed)) {
-        bool whole = false;
-        const int seconds = typed_.toInt(&whole);
-        if (whole)
-            seconds_ = seconds;
-    }
+    explicit PanelSeconds(QString typed) : typed_(std::move(typed)) {}
 
     // Nothing was typed, or the panel has not been loaded yet.
     bool isEmpty() const { return typed_.isEmpty(); }
     // Throws FlowError for a text that is no whole number.
-    int seconds() const { return seconds_ ? *seconds_ : wholeNumber(typed_); }
+    int seconds() const { return wholeNumber(typed_); }
     const QString& typed() const { return typed_; }
 
 private:
     QString typed_;
-    std::optional<int> seconds_;
 };
 
 // A switch of the panel is neither on nor off before the panel has been loaded.
