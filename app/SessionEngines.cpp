@@ -35,7 +35,7 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
            routes,
            dns,
            [&client = context.client, &state = context.state](ServiceRequest request, const QList<QString>& values) {
-               return client.post(request, state.service.mainHost, state.languageMode, values);
+               return client.postBlocking(request, state.service.mainHost, state.languageMode, values);
            },
            [&tree = context.tree] { return tree.focusedRow(); },
            {}}),

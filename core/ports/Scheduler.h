@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,24 @@ public:
     // meanwhile, and timers that fell due run late, after it. For short waits whose caller
     // must not be re-entered.
     virtual void blockFor(int milliseconds) = 0;
+
+    // `co_await scheduler.pause(ms)` suspends a coroutine for the given time on this scheduler's
+    // clock; everything else keeps running meanwhile. A coroutine whose flow may be cancelled
+    // checks that after the pause: the pause itself always ends (unless the scheduler dies).
+    class Pause {
+    public:
+        Pause(Scheduler& scheduler, int milliseconds) : scheduler_(scheduler), milliseconds_(milliseconds) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) {
+            scheduler_.singleShot(milliseconds_, [waiting] { waiting.resume(); });
+        }
+        void await_resume() const noexcept {}
+
+    private:
+        Scheduler& scheduler_;
+        int milliseconds_;
+    };
+    Pause pause(int milliseconds) { return Pause(*this, milliseconds); }
 };
 
 } // namespace qovane

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoroNetworkReply>
+
+#include <memory>
+
 namespace qovane {
 
 QString decodeBody(const QByteArray& body, const QByteArray& charset) {
@@ -18,7 +22,7 @@ QString decodeBody(const QByteArray& body, const QByteArray& charset) {
     return decoder.decode(body);
 }
 
-QString fetchHttpText(const HttpTextRequest& request) {
+QString fetchHttpTextBlocking(const HttpTextRequest& request) {
     const QUrl url(request.url, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
         !QCoreApplication::instance())
@@ -54,13 +58,61 @@ QString fetchHttpText(const HttpTextRequest& request) {
     return answer;
 }
 
-QString httpGetText(const QString& url, const QByteArray& charset) {
+namespace {
+
+HttpTextRequest plainGet(QString url, QByteArray charset) {
     HttpTextRequest request;
-    request.url = url;
+    request.url = std::move(url);
     request.userAgent = "iisuser_class";
     request.readTimeoutMs = 30000;
-    request.charset = charset;
-    return fetchHttpText(request);
+    request.charset = std::move(charset);
+    return request;
+}
+
+} // namespace
+
+QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
+    const QUrl url(request.url, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+        !QCoreApplication::instance())
+        co_return QString();
+
+    QNetworkRequest networkRequest(url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!request.userAgent.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    if (!request.contentType.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+
+    // The client lives in this coroutine's frame, so it outlives the reply it owns.
+    QNetworkAccessManager client;
+    const std::unique_ptr<QNetworkReply> reply(client.sendCustomRequest(networkRequest, request.method, request.body));
+
+    // A read time-out: the limit starts again whenever something moves. Qt's own transfer
+    // time-out is a coarse timer that may fire early and cut answers the service is allowed.
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setTimerType(Qt::PreciseTimer);
+    silence.setInterval(request.readTimeoutMs);
+    QObject::connect(&silence, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    const auto restartSilence = [&silence] { silence.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, restartSilence);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &silence, restartSilence);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &silence, restartSilence);
+    silence.start();
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return QString();
+    co_return decodeBody(reply->readAll(), request.charset);
+}
+
+QCoro::Task<QString> httpGetText(QString url, QByteArray charset) {
+    return fetchHttpText(plainGet(std::move(url), std::move(charset)));
+}
+
+QString httpGetTextBlocking(const QString& url, const QByteArray& charset) {
+    return fetchHttpTextBlocking(plainGet(url, charset));
 }
 
 } // namespace qovane

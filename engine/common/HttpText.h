@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace qovane {
 
 // One HTTP exchange whose answer is read as text. Each exchange uses a fresh client that
@@ -14,20 +16,25 @@ struct HttpTextRequest {
     QByteArray contentType;
     // Empty: the client library's own default user agent.
     QByteArray userAgent;
-    // The whole exchange must finish within this time, or it counts as failed.
+    // The exchange fails once the service sends nothing for this long (an inactivity limit, not
+    // a deadline for the whole answer).
     int readTimeoutMs = 30000;
     // How the answer body is decoded into text.
     QByteArray charset = "GBK";
 };
 
-// Sends the request and waits for the answer in a nested event loop, so the interface keeps
-// painting meanwhile. Answers the decoded body, or the empty text on every failure: refused
-// connection, time-out, HTTP error status, bad address, the application quitting.
-QString fetchHttpText(const HttpTextRequest& request);
+// Sends the request; the coroutine resumes when the answer is in, and the event loop runs on
+// meanwhile. Answers the decoded body, or the empty text on every failure: refused connection,
+// time-out, HTTP error status, bad address.
+QCoro::Task<QString> fetchHttpText(HttpTextRequest request);
 
 // A plain GET as the service's line lists and checks are fetched: 30 s, user agent
 // "iisuser_class", redirects followed.
-QString httpGetText(const QString& url, const QByteArray& charset);
+QCoro::Task<QString> httpGetText(QString url, QByteArray charset);
+
+// The same exchanges waiting in a nested event loop; callers move to the coroutines above.
+QString fetchHttpTextBlocking(const HttpTextRequest& request);
+QString httpGetTextBlocking(const QString& url, const QByteArray& charset);
 
 // Decodes a body in the given charset; an unknown charset decodes as UTF-8.
 QString decodeBody(const QByteArray& body, const QByteArray& charset);

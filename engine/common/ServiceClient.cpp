@@ -4,17 +4,8 @@
 
 namespace qovane {
 
-QString ServiceClient::get(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                           const QList<QString>& values) const {
-    return httpGetText(serviceGetUrl(request, hostPortOrBaseUrl, languageMode, values), charset_);
-}
-
-QString ServiceClient::post(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                            const QList<QString>& values) const {
-    return postToUrl(request, serviceScriptUrl(request, hostPortOrBaseUrl, languageMode), values);
-}
-
-QString ServiceClient::postToUrl(ServiceRequest request, const QString& url, const QList<QString>& values) const {
+HttpTextRequest ServiceClient::formPost(ServiceRequest request, const QString& url,
+                                       const QList<QString>& values) const {
     HttpTextRequest exchange;
     exchange.url = url;
     exchange.method = "POST";
@@ -22,7 +13,37 @@ QString ServiceClient::postToUrl(ServiceRequest request, const QString& url, con
     exchange.contentType = "application/x-www-form-urlencoded";
     exchange.readTimeoutMs = serviceRequestEntry(request).readTimeoutMs;
     exchange.charset = charset_;
-    return fetchHttpText(exchange);
+    return exchange;
+}
+
+QCoro::Task<QString> ServiceClient::get(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
+                                        const QList<QString>& values) const {
+    return httpGetText(serviceGetUrl(request, hostPortOrBaseUrl, languageMode, values), charset_);
+}
+
+QCoro::Task<QString> ServiceClient::post(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
+                                         const QList<QString>& values) const {
+    return postToUrl(request, serviceScriptUrl(request, hostPortOrBaseUrl, languageMode), values);
+}
+
+QCoro::Task<QString> ServiceClient::postToUrl(ServiceRequest request, const QString& url,
+                                              const QList<QString>& values) const {
+    return fetchHttpText(formPost(request, url, values));
+}
+
+QString ServiceClient::getBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
+                                   const QList<QString>& values) const {
+    return httpGetTextBlocking(serviceGetUrl(request, hostPortOrBaseUrl, languageMode, values), charset_);
+}
+
+QString ServiceClient::postBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
+                                    const QList<QString>& values) const {
+    return postToUrlBlocking(request, serviceScriptUrl(request, hostPortOrBaseUrl, languageMode), values);
+}
+
+QString ServiceClient::postToUrlBlocking(ServiceRequest request, const QString& url,
+                                         const QList<QString>& values) const {
+    return fetchHttpTextBlocking(formPost(request, url, values));
 }
 
 } // namespace qovane

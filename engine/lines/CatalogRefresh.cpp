@@ -11,7 +11,7 @@ namespace qovane {
 
 void refreshCatalog(SessionState& state, const ServiceClient& client, LineBrowser& browser, ControlView& mainWindow,
                     const Localizer& localizer) {
-    const QString answer = client.get(ServiceRequest::LineListRefresh, state.service.mainHost, state.languageMode,
+    const QString answer = client.getBlocking(ServiceRequest::LineListRefresh, state.service.mainHost, state.languageMode,
                                       {state.account.viewToken, state.account.userName});
     mainWindow.processPendingEvents();
     if (answer.isEmpty()) {

@@ -64,9 +64,9 @@ void showRefusal(AccountFormView& dialog, const Localizer& localizer, const Refu
 
 QString sendAccountForm(AccountFormView& dialog, const AccountFormContext& context, ServiceRequest request,
                         const QString& sessionUrl, const QList<QString>& values) {
-    const QString answer = sessionUrl.isEmpty() ? context.client.post(request, context.config.account.baseUrl(),
+    const QString answer = sessionUrl.isEmpty() ? context.client.postBlocking(request, context.config.account.baseUrl(),
                                                                       context.localizer.languageMode(), values)
-                                                : context.client.postToUrl(request, sessionUrl, values);
+                                                : context.client.postToUrlBlocking(request, sessionUrl, values);
     dialog.repaint();
     return answer;
 }

@@ -93,7 +93,7 @@ bool LoginFlow::checkFields(const SignInRequest& request) {
 bool LoginFlow::runNetworkCheck() {
     const AppConfig& config = context_.config;
     const int language = context_.localizer.languageMode();
-    QString answer = context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
+    QString answer = context_.client.getBlocking(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
     if (!answer.isEmpty()) {
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
         context_.service.mainHost = record.otherHost;
@@ -101,7 +101,7 @@ bool LoginFlow::runNetworkCheck() {
         takeNetworkCheck(record);
         return true;
     }
-    answer = context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
+    answer = context_.client.getBlocking(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
     if (answer.isEmpty()) {
         context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
         context_.loginWindow.hideStatus();
@@ -152,11 +152,11 @@ QString LoginFlow::checkAccount(const QString& userName, const QString& password
     ServiceAnnouncement& service = context_.service;
     const int language = context_.localizer.languageMode();
     const QString answer =
-        context_.client.post(ServiceRequest::AccountCheck, service.mainHost, language, {userName, password});
+        context_.client.postBlocking(ServiceRequest::AccountCheck, service.mainHost, language, {userName, password});
     if (!answer.isEmpty())
         return answer;
     const QString retry =
-        context_.client.post(ServiceRequest::AccountCheck, service.fallbackHost, language, {userName, password});
+        context_.client.postBlocking(ServiceRequest::AccountCheck, service.fallbackHost, language, {userName, password});
     if (!retry.isEmpty())
         service.mainHost = service.fallbackHost;
     return retry;
@@ -209,7 +209,7 @@ void LoginFlow::completeSignIn(const QString& userName, const QString& password,
                                         service.publicIp);
 
     saveSignInPreferences();
-    context_.loadLineList(context_.client.get(ServiceRequest::LineList, service.mainHost, localizer.languageMode(),
+    context_.loadLineList(context_.client.getBlocking(ServiceRequest::LineList, service.mainHost, localizer.languageMode(),
                                               {account.viewToken, account.userName}));
     context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);

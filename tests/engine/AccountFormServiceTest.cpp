@@ -1,5 +1,7 @@
 #include "tests/engine/AccountFormRig.h"
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 namespace qovane {
@@ -33,8 +35,8 @@ protected:
     }
 
     static QString accountCheck(const QString& name, const QString& password) {
-        return ServiceClient("GBK").post(ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0,
-                                         {name, password});
+        return QCoro::waitFor(ServiceClient("GBK").post(ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0,
+                                         {name, password}));
     }
 
     struct Row {

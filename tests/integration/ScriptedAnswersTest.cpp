@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,18 +71,18 @@ TEST_F(ScriptedAnswersTest, AnswersArriveWholeWithoutTrimming) {
     answer("/sysadmin/useradmin/usercheckqv61032.php", QStringLiteral("error\r\n"));
     answer("/sysadmin/useradmin/statuscheckqv61032.php", QStringLiteral(" ok"));
     serve();
-    EXPECT_EQ(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")}),
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
               QStringLiteral("error\r\n"));
-    EXPECT_NE(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")}),
+    EXPECT_NE(QCoro::waitFor(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
               QStringLiteral("error"));
-    EXPECT_EQ(client.post(ServiceRequest::OnlineStatusReport, hostPort(), 0, {}), QStringLiteral(" ok"));
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::OnlineStatusReport, hostPort(), 0, {})), QStringLiteral(" ok"));
 }
 
 TEST_F(ScriptedAnswersTest, NetworkCheckWithThreeFieldsLeavesTheDownloadAddressEmpty) {
     answer("/sysadmin/useradmin/netcheckqv61032.php", QStringLiteral("198.51.100.9-203.0.113.5|6.11.3.2-3-0-60000|"
                                                                      "203.0.113.5:8005"));
     serve();
-    const NetworkCheckRecord record = parseNetworkCheckRecord(client.get(ServiceRequest::NetworkCheck, hostPort(), 0));
+    const NetworkCheckRecord record = parseNetworkCheckRecord(QCoro::waitFor(client.get(ServiceRequest::NetworkCheck, hostPort(), 0)));
     EXPECT_EQ(record.latestVersion, QStringLiteral("6.11.3.2"));
     EXPECT_EQ(record.updateMode, QStringLiteral("3"));
     EXPECT_EQ(record.otherHost, QStringLiteral("203.0.113.5:8005"));
@@ -103,7 +105,7 @@ TEST_F(ScriptedAnswersTest, SlowAnswersCountAsNoAnswerWithinTheReadTimeout) {
     for (const Case& c : cases) {
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(client.post(c.request, hostPort(), 0, {}), QString()) << c.path;
+        EXPECT_EQ(QCoro::waitFor(client.post(c.request, hostPort(), 0, {})), QString()) << c.path;
         EXPECT_GE(clock.elapsed(), c.timeoutMs - 100) << c.path;
         EXPECT_LT(clock.elapsed(), c.timeoutMs + 3000) << c.path;
     }
@@ -115,8 +117,8 @@ TEST_F(ScriptedAnswersTest, ErrorStatusAndRefusedConnectionGiveNoAnswer) {
         response.set_content("ok", "text/plain");
     });
     serve();
-    EXPECT_EQ(client.post(ServiceRequest::PasswordChange, hostPort(), 0, {}), QString());
-    EXPECT_EQ(client.post(ServiceRequest::TopUp, QStringLiteral("127.0.0.1:1"), 0, {}), QString());
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::PasswordChange, hostPort(), 0, {})), QString());
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::TopUp, QStringLiteral("127.0.0.1:1"), 0, {})), QString());
 }
 
 TEST_F(ScriptedAnswersTest, PostsCarryTheFormAsTheServiceExpects) {
@@ -126,8 +128,8 @@ TEST_F(ScriptedAnswersTest, PostsCarryTheFormAsTheServiceExpects) {
         contentType = request.get_header_value("Content-Type");
     });
     serve();
-    client.post(ServiceRequest::LineAuthorization, hostPort(), 0,
-                {QStringLiteral("192.0.2.1"), QStringLiteral("demo"), QStringLiteral("p w&="), QStringLiteral("abc")});
+    QCoro::waitFor(client.post(ServiceRequest::LineAuthorization, hostPort(), 0,
+                {QStringLiteral("192.0.2.1"), QStringLiteral("demo"), QStringLiteral("p w&="), QStringLiteral("abc")}));
     EXPECT_EQ(body, "serverip=192.0.2.1&username=demo&Upassword=p+w%26%3D&checkcode=abc");
     EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
 }

@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 #include <QTcpServer>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -18,6 +20,8 @@ namespace qovane {
 namespace {
 
 const QString chineseText = QStringLiteral("线路列表：电信一号");
+const std::string trickleText = "trickled";
+constexpr std::chrono::milliseconds tricklePause{250};
 
 std::string bytesOf(const QByteArray& bytes) {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -71,6 +75,15 @@ protected:
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, std::chrono::seconds(5), [this] { return tearingDown_; });
             response.set_content("too late", "text/plain");
+        });
+        // An answer that takes longer than the read time-out in all, but never pauses that long.
+        server_.Get("/trickle", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content_provider(trickleText.size(), "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(tricklePause);
+                sink.write(trickleText.data() + offset, 1);
+                return true;
+            });
         });
         server_.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -135,11 +148,11 @@ TEST_F(HttpTextTest, DecodesBodyInTheGivenCharset) {
         {"/utf8", "no-such-charset"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(httpGetText(url(QLatin1String(c.path)), c.charset), chineseText) << c.path << " " << c.charset.data();
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QLatin1String(c.path)), c.charset)), chineseText) << c.path << " " << c.charset.data();
 }
 
 TEST_F(HttpTextTest, GetSendsTheServicesUserAgent) {
-    EXPECT_EQ(httpGetText(url(QStringLiteral("/plain")), "UTF-8"), QStringLiteral("ok"));
+    EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/plain")), "UTF-8")), QStringLiteral("ok"));
     const SeenRequest request = seen();
     EXPECT_GE(request.count, 1);
     EXPECT_EQ(request.method, "GET");
@@ -150,14 +163,14 @@ TEST_F(HttpTextTest, GetSendsTheServicesUserAgent) {
 // second time on the same connection, so how often the server saw it is not checked here.
 TEST_F(HttpTextTest, FollowsRedirects) {
     for (const int status : {301, 302, 303, 307})
-        EXPECT_EQ(httpGetText(url(QStringLiteral("/redirect/%1").arg(status)), "UTF-8"), QStringLiteral("arrived"))
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/redirect/%1").arg(status)), "UTF-8")), QStringLiteral("arrived"))
             << status;
 }
 
 TEST_F(HttpTextTest, ErrorStatusGivesEmptyTextDespiteBody) {
     for (const int status : {400, 404, 500, 503}) {
         const int before = seen().count;
-        EXPECT_EQ(httpGetText(url(QStringLiteral("/status/%1").arg(status)), "UTF-8"), QString()) << status;
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/status/%1").arg(status)), "UTF-8")), QString()) << status;
         // The server answered: the empty text comes from the status, not from a failed connection.
         EXPECT_GT(seen().count, before) << status;
     }
@@ -169,7 +182,7 @@ TEST_F(HttpTextTest, RefusedConnectionGivesEmptyText) {
     const quint16 unusedPort = probe.serverPort();
     probe.close();
 
-    EXPECT_EQ(httpGetText(QStringLiteral("http://127.0.0.1:%1/plain").arg(unusedPort), "UTF-8"), QString());
+    EXPECT_EQ(QCoro::waitFor(httpGetText(QStringLiteral("http://127.0.0.1:%1/plain").arg(unusedPort), "UTF-8")), QString());
 }
 
 TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
@@ -180,7 +193,7 @@ TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
 
     QElapsedTimer timer;
     timer.start();
-    const QString answer = fetchHttpText(request);
+    const QString answer = QCoro::waitFor(fetchHttpText(request));
     const qint64 elapsedMs = timer.elapsed();
 
     EXPECT_EQ(answer, QString());
@@ -189,6 +202,19 @@ TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
     // how late after the time-out a busy machine lets it notice is no part of the promise.
     EXPECT_GE(elapsedMs, request.readTimeoutMs);
     EXPECT_LT(elapsedMs, 4000);
+}
+
+TEST_F(HttpTextTest, ReadTimeoutLimitsSilenceNotTheWholeAnswer) {
+    HttpTextRequest request;
+    request.url = url(QStringLiteral("/trickle"));
+    request.readTimeoutMs = 600;
+    request.charset = "UTF-8";
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(QCoro::waitFor(fetchHttpText(request)), QString::fromStdString(trickleText));
+    // The answer took longer than the time-out in all: only silence may end an exchange.
+    EXPECT_GT(timer.elapsed(), request.readTimeoutMs);
 }
 
 TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {
@@ -201,7 +227,7 @@ TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {
     request.contentType = "application/x-www-form-urlencoded";
     request.charset = "UTF-8";
 
-    EXPECT_EQ(fetchHttpText(request), QStringLiteral("received"));
+    EXPECT_EQ(QCoro::waitFor(fetchHttpText(request)), QStringLiteral("received"));
     const SeenRequest seenRequest = seen();
     EXPECT_EQ(seenRequest.method, "POST");
     EXPECT_EQ(seenRequest.contentType, "application/x-www-form-urlencoded");
@@ -210,7 +236,7 @@ TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {
 
 TEST_F(HttpTextTest, UnusableAddressGivesEmptyText) {
     for (const char* address : {"", "not a url", "ftp://x", "file:///etc/hostname", "/plain"})
-        EXPECT_EQ(httpGetText(QString::fromLatin1(address), "UTF-8"), QString()) << address;
+        EXPECT_EQ(QCoro::waitFor(httpGetText(QString::fromLatin1(address), "UTF-8")), QString()) << address;
     EXPECT_EQ(seen().count, 0);
 }
 

@@ -19,7 +19,7 @@ void WebPane::navigate(const QString& url) {
     request.url = url;
     request.charset = charset_;
     const QPointer<WebPane> alive(this);
-    const QString page = fetchHttpText(request);
+    const QString page = fetchHttpTextBlocking(request);
     if (!alive || navigation != navigation_)
         return;
     pageUrl_ = QUrl(url);
