@@ -43,6 +43,8 @@ void SignInSession::restorePreferences() {
 
 void SignInSession::connectWindow() {
     QObject::connect(&window_, &LoginWindow::loginRequested, &window_, [this] { flow_.signIn(); });
+    // Closing the window abandons a sign-in still waiting for the service.
+    QObject::connect(&window_, &QDialog::finished, &window_, [this] { flow_.cancel(); });
     QObject::connect(&window_, &LoginWindow::languageChosen, &window_, [this](int index) { switchTo(index); });
     QObject::connect(&window_, &LoginWindow::languageDoubleClicked, &window_, [this] {
         const int index = indexAfterDoubleClick(loginView_.languageIndex());

@@ -70,7 +70,7 @@ int exitCodeOf(LoginOutcome outcome) {
     case LoginOutcome::EndedByUpdate:
         return headlessExit::endedByUpdate;
     case LoginOutcome::MissingInput:
-    case LoginOutcome::Busy:
+    case LoginOutcome::Cancelled:
         break;
     }
     return headlessExit::usage;
@@ -183,7 +183,7 @@ LoginOutcome HeadlessClient::signIn() {
                      signedInView, actions_, reminder_, [this](const QString& text) {
                          loadCatalog(state_, text);
                      }});
-    return login.signIn();
+    return QCoro::waitFor(login.signIn());
 }
 
 void HeadlessClient::startUp() {

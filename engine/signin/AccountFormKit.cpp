@@ -62,13 +62,11 @@ void showRefusal(AccountFormView& dialog, const Localizer& localizer, const Refu
         dialog.focus(refusal.focus);
 }
 
-QString sendAccountForm(AccountFormView& dialog, const AccountFormContext& context, ServiceRequest request,
-                        const QString& sessionUrl, const QList<QString>& values) {
-    const QString answer = sessionUrl.isEmpty() ? context.client.postBlocking(request, context.config.account.baseUrl(),
-                                                                      context.localizer.languageMode(), values)
-                                                : context.client.postToUrlBlocking(request, sessionUrl, values);
-    dialog.repaint();
-    return answer;
+QCoro::Task<QString> sendAccountForm(const AccountFormContext& context, ServiceRequest request,
+                                     const QString& sessionUrl, const QList<QString>& values) {
+    if (sessionUrl.isEmpty())
+        return context.client.post(request, context.config.account.baseUrl(), context.localizer.languageMode(), values);
+    return context.client.postToUrl(request, sessionUrl, values);
 }
 
 bool reportAnswer(AccountFormView& dialog, const Localizer& localizer, const QString& answer,

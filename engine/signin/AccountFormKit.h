@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
 #include "engine/signin/AccountFormView.h"
 #include "protocol/ServiceRequests.h"
 
 #include <QList>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <optional>
 #include <span>
@@ -70,9 +73,9 @@ std::optional<Refusal> checkUserName(const AccountFormInput& input);
 void showRefusal(AccountFormView& dialog, const Localizer& localizer, const Refusal& refusal);
 
 // Posts to the address built at sign-in, or to the account endpoint while that is still empty
-// (dialogs opened from the sign-in window). Lets the dialog repaint once afterwards.
-QString sendAccountForm(AccountFormView& dialog, const AccountFormContext& context, ServiceRequest request,
-                        const QString& sessionUrl, const QList<QString>& values);
+// (dialogs opened from the sign-in window). The request is built before the task first waits.
+QCoro::Task<QString> sendAccountForm(const AccountFormContext& context, ServiceRequest request,
+                                     const QString& sessionUrl, const QList<QString>& values);
 
 struct AnswerRow {
     const char* answer;

@@ -30,8 +30,6 @@ public:
     virtual void showCaptions(const AccountFormCaptions& captions) = 0;
     virtual void showWarning(const QString& text) = 0;
     virtual void focus(const QString& field) = 0;
-    // Lets the dialog repaint once after the wait for the service.
-    virtual void repaint() = 0;
 };
 
 } // namespace qovane

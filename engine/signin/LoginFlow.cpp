@@ -7,6 +7,7 @@
 #include "engine/common/SignedInAccount.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
+#include "engine/signin/NetworkCheckHosts.h"
 #include "engine/signin/VersionReminder.h"
 #include "protocol/AccountDigests.h"
 #include "protocol/NetworkCheckRecord.h"
@@ -19,34 +20,35 @@ const QString poorNetworkEnglish =
     QStringLiteral("network quality is poor, please try connecting again or try again later");
 
 QString accountScript(const QString& mainHost, const QString& script) {
-    return QLatin1String("http://") + mainHost + QLatin1String("/sysadmin/useradmin/") + script;
+    return serviceBaseUrl(mainHost) + QLatin1String("/sysadmin/useradmin/") + script;
 }
 
 } // namespace
 
 LoginFlow::LoginFlow(LoginContext context) : context_(std::move(context)) {}
 
-LoginOutcome LoginFlow::signIn() {
-    if (running_)
-        return LoginOutcome::Busy;
-    running_ = true;
+QCoro::Task<LoginOutcome> LoginFlow::signIn() {
+    const FlowTicket ticket = slot_.start();
     focusAfterwards_.reset();
     context_.loginWindow.lockWhileBusy(true);
-    const LoginOutcome outcome = runSignIn();
+    // The outcome, not the ticket, tells a cancelled sign-in: success and the update decision
+    // close the window, which may cancel the slot once nothing is left to do.
+    const LoginOutcome outcome = co_await runSignIn(ticket);
+    if (outcome == LoginOutcome::Cancelled)
+        co_return outcome;
     if (outcome != LoginOutcome::SignedIn && outcome != LoginOutcome::EndedByUpdate) {
         context_.loginWindow.lockWhileBusy(false);
         // A locked field cannot take the focus, so it is given once the window is usable again.
         if (focusAfterwards_)
             context_.loginWindow.focus(*focusAfterwards_);
     }
-    running_ = false;
-    return outcome;
+    co_return outcome;
 }
 
-LoginOutcome LoginFlow::runSignIn() {
+QCoro::Task<LoginOutcome> LoginFlow::runSignIn(FlowTicket ticket) {
     const SignInRequest request = context_.loginWindow.request();
     if (!checkFields(request))
-        return LoginOutcome::MissingInput;
+        co_return LoginOutcome::MissingInput;
     const QString userName = trimBlanks(request.userName);
     const QString password = trimBlanks(request.password);
     const AccountDigests digests = makeAccountDigests(userName, password, context_.config.protocol);
@@ -58,16 +60,25 @@ LoginOutcome LoginFlow::runSignIn() {
         context_.localizer.text(QStringLiteral("请稍候，正在向主节点获取连接信息......"),
                                 QStringLiteral("Connecting to server, please wait......")));
 
-    if (!runNetworkCheck())
-        return LoginOutcome::NoAnswer;
+    const bool answered = co_await runNetworkCheck(ticket);
+    if (ticket.cancelled())
+        co_return LoginOutcome::Cancelled;
+    if (!answered)
+        co_return LoginOutcome::NoAnswer;
+    // Ending by the update closes the window, which may cancel the slot on its way.
     if (updateEndsSignIn())
-        return LoginOutcome::EndedByUpdate;
-    const QString answer = checkAccount(userName, password);
+        co_return LoginOutcome::EndedByUpdate;
+    // The update prompt is modal: the sign-in may have been cancelled while it was open.
+    if (ticket.cancelled())
+        co_return LoginOutcome::Cancelled;
+    const QString answer = co_await checkAccount(ticket, userName, password);
+    if (ticket.cancelled())
+        co_return LoginOutcome::Cancelled;
     const LoginOutcome verdict = judgeAccountAnswer(answer);
     if (verdict != LoginOutcome::SignedIn)
-        return verdict;
-    completeSignIn(userName, password, answer);
-    return LoginOutcome::SignedIn;
+        co_return verdict;
+    const bool completed = co_await completeSignIn(ticket, userName, password, answer);
+    co_return completed ? LoginOutcome::SignedIn : LoginOutcome::Cancelled;
 }
 
 bool LoginFlow::checkFields(const SignInRequest& request) {
@@ -90,28 +101,39 @@ bool LoginFlow::checkFields(const SignInRequest& request) {
 // The check endpoint is asked first; when it answers, the host it names is the main endpoint
 // and the system endpoint the fallback. Otherwise the system endpoint is asked and the roles
 // swap.
-bool LoginFlow::runNetworkCheck() {
+QCoro::Task<bool> LoginFlow::runNetworkCheck(FlowTicket ticket) {
     const AppConfig& config = context_.config;
     const int language = context_.localizer.languageMode();
-    QString answer = context_.client.getBlocking(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
+    const QString answer = co_await context_.client.get(ServiceRequest::NetworkCheck, config.check.baseUrl(), language);
+    if (ticket.cancelled())
+        co_return false;
     if (!answer.isEmpty()) {
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-        context_.service.mainHost = record.otherHost;
-        context_.service.fallbackHost = config.system.hostPort();
+        const NetworkCheckHosts hosts = hostsAnsweredByCheck(config.check, config.system, record.otherHost);
+        context_.service.mainHost = hosts.mainHost;
+        context_.service.fallbackHost = hosts.fallbackHost;
         takeNetworkCheck(record);
-        return true;
+        co_return true;
     }
-    answer = context_.client.getBlocking(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
-    if (answer.isEmpty()) {
-        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.hideStatus();
-        return false;
+    const QString systemAnswer =
+        co_await context_.client.get(ServiceRequest::NetworkCheck, config.system.baseUrl(), language);
+    if (ticket.cancelled())
+        co_return false;
+    if (systemAnswer.isEmpty()) {
+        showPoorNetwork();
+        co_return false;
     }
-    const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
-    context_.service.mainHost = config.system.hostPort();
-    context_.service.fallbackHost = record.otherHost;
+    const NetworkCheckRecord record = parseNetworkCheckRecord(systemAnswer);
+    const NetworkCheckHosts hosts = hostsAnsweredBySystem(config.system, record.otherHost);
+    context_.service.mainHost = hosts.mainHost;
+    context_.service.fallbackHost = hosts.fallbackHost;
     takeNetworkCheck(record);
-    return true;
+    co_return true;
+}
+
+void LoginFlow::showPoorNetwork() {
+    context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
+    context_.loginWindow.hideStatus();
 }
 
 void LoginFlow::takeNetworkCheck(const NetworkCheckRecord& record) {
@@ -148,24 +170,25 @@ bool LoginFlow::updateEndsSignIn() {
 }
 
 // One retry on the fallback endpoint; once that one answers it serves the rest of the session.
-QString LoginFlow::checkAccount(const QString& userName, const QString& password) {
-    ServiceAnnouncement& service = context_.service;
+QCoro::Task<QString> LoginFlow::checkAccount(FlowTicket ticket, QString userName, QString password) {
     const int language = context_.localizer.languageMode();
+    const QList<QString> credentials{userName, password};
     const QString answer =
-        context_.client.postBlocking(ServiceRequest::AccountCheck, service.mainHost, language, {userName, password});
-    if (!answer.isEmpty())
-        return answer;
-    const QString retry =
-        context_.client.postBlocking(ServiceRequest::AccountCheck, service.fallbackHost, language, {userName, password});
+        co_await context_.client.post(ServiceRequest::AccountCheck, context_.service.mainHost, language, credentials);
+    if (ticket.cancelled() || !answer.isEmpty())
+        co_return answer;
+    const QString retry = co_await context_.client.post(ServiceRequest::AccountCheck, context_.service.fallbackHost,
+                                                        language, credentials);
+    if (ticket.cancelled())
+        co_return retry;
     if (!retry.isEmpty())
-        service.mainHost = service.fallbackHost;
-    return retry;
+        context_.service.mainHost = context_.service.fallbackHost;
+    co_return retry;
 }
 
 LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
     if (answer.isEmpty()) {
-        context_.loginWindow.showNotice(context_.localizer.text(poorNetworkSimplified, poorNetworkEnglish));
-        context_.loginWindow.hideStatus();
+        showPoorNetwork();
         focusAfterwards_ = LoginField::UserName;
         return LoginOutcome::NoAnswer;
     }
@@ -190,10 +213,17 @@ void LoginFlow::refuse(const QString& simplified, const QString& english) {
     focusAfterwards_ = LoginField::UserName;
 }
 
-void LoginFlow::completeSignIn(const QString& userName, const QString& password, const QString& answer) {
+// The line list is fetched before anything is committed, so a sign-in cancelled during that
+// last wait leaves the account signed out and the main window untouched.
+QCoro::Task<bool> LoginFlow::completeSignIn(FlowTicket ticket, QString userName, QString password, QString answer) {
     const Localizer& localizer = context_.localizer;
     SignedInAccount& account = context_.account;
     ServiceAnnouncement& service = context_.service;
+    const QList<QString> viewer{account.viewToken, userName};
+    const QString lineList =
+        co_await context_.client.get(ServiceRequest::LineList, service.mainHost, localizer.languageMode(), viewer);
+    if (ticket.cancelled())
+        co_return false;
     account.signedIn = true;
     service.changePasswordUrl = accountScript(service.mainHost, QStringLiteral("mypass_saveqv61032.php"));
     service.registerUrl = accountScript(service.mainHost, QStringLiteral("user_self_new_saveqv61032.php"));
@@ -209,10 +239,10 @@ void LoginFlow::completeSignIn(const QString& userName, const QString& password,
                                         service.publicIp);
 
     saveSignInPreferences();
-    context_.loadLineList(context_.client.getBlocking(ServiceRequest::LineList, service.mainHost, localizer.languageMode(),
-                                              {account.viewToken, account.userName}));
+    context_.loadLineList(lineList);
     context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);
+    co_return true;
 }
 
 // The choices are read again: the window stayed live through the service's answers.

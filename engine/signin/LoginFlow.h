@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
 #include "engine/signin/LoginView.h"
 
 #include <QString>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -43,33 +46,38 @@ enum class LoginOutcome {
     Refused,       // the service refused the account ("error", "expire", "useup")
     NoAnswer,      // the service did not answer
     EndedByUpdate, // the update decision closed the sign-in
-    Busy,          // a sign-in was already running
+    Cancelled,     // a newer sign-in, cancel() or the flow's end stopped it; it changed nothing more
 };
 
 // The sign-in (the login button, Enter in either field): network check, update decision,
 // account check, preferences, first line list. Refusals leave the window open for another try;
-// success and the update decision close it.
+// success and the update decision close it. The service is waited for while the event loop
+// runs on; a sign-in that is cancelled meanwhile (a newer one, cancel(), the flow destroyed)
+// touches nothing after its wait: no window, no settings, no message.
 class LoginFlow {
 public:
     explicit LoginFlow(LoginContext context);
 
-    LoginOutcome signIn();
+    QCoro::Task<LoginOutcome> signIn();
+    // Stops the running sign-in where it waits; the windows stay as they are.
+    void cancel() { slot_.cancel(); }
 
 private:
-    LoginOutcome runSignIn();
+    QCoro::Task<LoginOutcome> runSignIn(FlowTicket ticket);
     bool checkFields(const SignInRequest& request);
-    bool runNetworkCheck();
+    QCoro::Task<bool> runNetworkCheck(FlowTicket ticket);
     void takeNetworkCheck(const NetworkCheckRecord& record);
     bool updateEndsSignIn();
-    QString checkAccount(const QString& userName, const QString& password);
+    QCoro::Task<QString> checkAccount(FlowTicket ticket, QString userName, QString password);
     LoginOutcome judgeAccountAnswer(const QString& answer);
-    void completeSignIn(const QString& userName, const QString& password, const QString& answer);
+    QCoro::Task<bool> completeSignIn(FlowTicket ticket, QString userName, QString password, QString answer);
     void saveSignInPreferences();
     void refuse(const QString& simplified, const QString& english);
+    void showPoorNetwork();
 
     LoginContext context_;
-    bool running_ = false;
     std::optional<LoginField> focusAfterwards_;
+    FlowSlot slot_;
 };
 
 } // namespace qovane

@@ -33,7 +33,7 @@ public:
     // The entry the list shows after `selectLanguage`; -1 when there is none.
     virtual int languageIndex() const = 0;
 
-    // The status strip: a progress text is shown in red and painted before the long wait.
+    // The status strip: a progress text is shown in red while the service is asked.
     virtual void showProgress(const QString& text) = 0;
     virtual void showStatus(const QString& text) = 0;
     virtual void hideStatus() = 0;

@@ -15,8 +15,10 @@ public:
     static const AccountFormTexts& texts();
 
     void applyTexts(AccountFormView& dialog) const;
-    // Validates, posts and reports the answer; true when the dialog should close.
-    bool submit(AccountFormView& dialog) const;
+    // Validates, posts and reports the answer; true when the dialog should close. A submission
+    // whose ticket is cancelled while the service is asked ends false without touching the
+    // dialog or the form, which may both be gone by then.
+    QCoro::Task<bool> submit(AccountFormView& dialog, FlowTicket ticket) const;
 
 private:
     AccountFormContext& context_;

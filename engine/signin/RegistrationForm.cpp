@@ -82,15 +82,17 @@ QList<QString> RegistrationForm::postedValues(const AccountFormInput& input) con
     return values;
 }
 
-bool RegistrationForm::submit(AccountFormView& dialog) const {
+QCoro::Task<bool> RegistrationForm::submit(AccountFormView& dialog, FlowTicket ticket) const {
     const AccountFormInput input = dialog.input();
     if (const auto refusal = check(input)) {
         showRefusal(dialog, context_.localizer, *refusal);
-        return false;
+        co_return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::Registration, context_.service.registerUrl,
-                                           postedValues(input));
-    return reportAnswer(dialog, context_.localizer, answer, answers, failed);
+    const QString answer = co_await sendAccountForm(context_, ServiceRequest::Registration,
+                                                    context_.service.registerUrl, postedValues(input));
+    if (ticket.cancelled())
+        co_return false;
+    co_return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 
 } // namespace qovane

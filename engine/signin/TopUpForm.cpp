@@ -62,15 +62,17 @@ void TopUpForm::applyTexts(AccountFormView& dialog) const {
     applyAccountTexts(dialog, context_.localizer, texts());
 }
 
-bool TopUpForm::submit(AccountFormView& dialog) const {
+QCoro::Task<bool> TopUpForm::submit(AccountFormView& dialog, FlowTicket ticket) const {
     const AccountFormInput input = dialog.input();
     if (const auto refusal = check(input)) {
         showRefusal(dialog, context_.localizer, *refusal);
-        return false;
+        co_return false;
     }
-    const QString answer = sendAccountForm(dialog, context_, ServiceRequest::TopUp, context_.service.topUpUrl,
-                                           trimmedValues(input, texts().fields));
-    return reportAnswer(dialog, context_.localizer, answer, answers, failed);
+    const QString answer = co_await sendAccountForm(context_, ServiceRequest::TopUp, context_.service.topUpUrl,
+                                                    trimmedValues(input, texts().fields));
+    if (ticket.cancelled())
+        co_return false;
+    co_return reportAnswer(dialog, context_.localizer, answer, answers, failed);
 }
 
 } // namespace qovane

@@ -130,19 +130,21 @@ struct Harness {
 
     Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
 
+    // Submits as the dialog's button does and waits for the form's verdict.
     bool submit(Form form, RecordingControlView& dialog) {
+        FlowSlot submission;
         switch (form) {
         case Form::Registration: {
             NamedAccountFormView view(dialog, RegistrationForm::texts().fields);
-            return RegistrationForm(context).submit(view);
+            return QCoro::waitFor(RegistrationForm(context).submit(view, submission.start()));
         }
         case Form::TopUp: {
             NamedAccountFormView view(dialog, TopUpForm::texts().fields);
-            return TopUpForm(context).submit(view);
+            return QCoro::waitFor(TopUpForm(context).submit(view, submission.start()));
         }
         case Form::PasswordChange: {
             NamedAccountFormView view(dialog, PasswordChangeForm::texts().fields);
-            return PasswordChangeForm(context).submit(view);
+            return QCoro::waitFor(PasswordChangeForm(context).submit(view, submission.start()));
         }
         }
         return false;

@@ -79,7 +79,7 @@ public:
                         signedInView, actions, reminder, [this](const QString& text) {
                             lineList = text;
                         }});
-        return flow.signIn();
+        return QCoro::waitFor(flow.signIn());
     }
 
     SessionState state;

@@ -1,5 +1,6 @@
 #include "tests/support/FixedIdentity.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitUntil.h"
 
 #include "adapters/linux/OpenCcConverter.h"
 #include "core/config/AppConfig.h"
@@ -134,10 +135,10 @@ TEST(AccountDialogs, SubmitClosesOnlyWhenTheHookSaysSo) {
         auto* submitButton = dialog->findChild<QPushButton*>(QStringLiteral("sButton1"));
         bool answer = false;
         int calls = 0;
-        dialog->submit = [&] {
+        dialog->submit = [&](FlowTicket) -> QCoro::Task<bool> {
             ++calls;
             EXPECT_FALSE(submitButton->isEnabled());
-            return answer;
+            co_return answer;
         };
         dialog->open();
         submitButton->click();
@@ -175,7 +176,7 @@ TEST(AccountDialogs, OpenersLabelTheDialogAndRunTheForm) {
         messages.append(text);
         return true;
     });
-    whenModal([](QDialog& dialog) {
+    whenModal([&messages](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("TForm3"));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Top Up by Pre-paid cards"));
         auto* submitButton = dialog.findChild<QPushButton*>(QStringLiteral("sButton1"));
@@ -185,6 +186,8 @@ TEST(AccountDialogs, OpenersLabelTheDialogAndRunTheForm) {
         dialog.findChild<QLineEdit*>(QStringLiteral("mycardid"))->setText(QStringLiteral("QV2025000000000001"));
         dialog.findChild<QLineEdit*>(QStringLiteral("mycardpass"))->setText(QStringLiteral("K7m2Q9x4B8n5"));
         submitButton->click();
+        // The refused connection is reported once the event loop has run on.
+        EXPECT_TRUE(testing::waitUntil([&] { return messages.size() == 2; }));
         EXPECT_TRUE(dialog.isVisible());
     });
     EXPECT_FALSE(openTopUpDialog(nullptr, harness.context));

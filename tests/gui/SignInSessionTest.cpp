@@ -15,6 +15,7 @@
 #include "tests/doubles/VirtualScheduler.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ServiceProcess.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowShell.h"
 
@@ -171,7 +172,16 @@ protected:
         EXPECT_TRUE(box->isChecked()) << name;
     }
 
-    void clickLogin() { QTest::mouseClick(control("btn_login"), Qt::LeftButton); }
+    // The sign-in runs on while the event loop does: it has ended once the window is closed or
+    // usable again.
+    void waitForSignIn() {
+        EXPECT_TRUE(testing::waitUntil([this] { return !window().isVisible() || control("btn_login")->isEnabled(); }));
+    }
+
+    void clickLogin() {
+        QTest::mouseClick(control("btn_login"), Qt::LeftButton);
+        waitForSignIn();
+    }
 
     // Picks the entry from the opened list, as the mouse does.
     void chooseLanguage(int index) {
@@ -208,10 +218,12 @@ TEST_F(SignInSessionTest, SignInFillsTheSessionAndTheMainWindowAndAcceptsTheWind
     for (bool byEnter : {false, true}) {
         ClientRun& client = startClient();
         type(QStringLiteral("demo"), QStringLiteral("demo123"));
-        if (byEnter)
+        if (byEnter) {
             QTest::keyClick(control("edt_pass"), Qt::Key_Return);
-        else
+            waitForSignIn();
+        } else {
             clickLogin();
+        }
 
         EXPECT_TRUE(client.state.account.signedIn) << byEnter;
         EXPECT_EQ(client.state.account.userName, QStringLiteral("demo"));

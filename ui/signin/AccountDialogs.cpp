@@ -58,8 +58,8 @@ template <typename Dialog, typename Form> bool openDialog(QWidget* parent, Accou
     NamedAccountFormView view(controls, Form::texts().fields);
     const Form form(context);
     form.applyTexts(view);
-    dialog.submit = [&] {
-        return form.submit(view);
+    dialog.submit = [&](FlowTicket ticket) {
+        return form.submit(view, std::move(ticket));
     };
     return dialog.exec() == QDialog::Accepted;
 }
@@ -92,15 +92,21 @@ AccountDialog::AccountDialog(QWidget* parent, const char* objectName, const Acco
     buttons->addWidget(cancelButton);
     buttons->addStretch();
     grid->addLayout(buttons, row, 0, 1, 2);
-    connect(submitButton, &QPushButton::clicked, this, &AccountDialog::runSubmit);
+    connect(submitButton, &QPushButton::clicked, this, [this] { runSubmit(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] { submission_.cancel(); });
 }
 
-void AccountDialog::runSubmit() {
+QCoro::Task<> AccountDialog::runSubmit() {
+    if (!submit)
+        co_return;
+    const FlowTicket ticket = submission_.start();
     auto* button = findChild<QPushButton*>(QLatin1String(accountControl::submitButton));
-    // The request waits in a nested event loop; a second click meanwhile must not post again.
+    // The dialog stays live while the service is asked; a second click meanwhile must not post again.
     button->setEnabled(false);
-    const bool done = submit && submit();
+    const bool done = co_await submit(ticket);
+    if (ticket.cancelled())
+        co_return;
     button->setEnabled(true);
     if (done)
         accept();

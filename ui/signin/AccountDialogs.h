@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
+
 #include <QDialog>
+
+#include <QCoroTask>
 
 #include <functional>
 
@@ -15,15 +19,18 @@ struct AccountFormTexts;
 class AccountDialog : public QDialog {
     Q_OBJECT
 public:
-    // Called by the submit button; the dialog accepts (closes) when it answers true.
-    std::function<bool()> submit;
+    // Called by the submit button; the dialog accepts (closes) when it answers true. The ticket
+    // is cancelled when the dialog closes or is destroyed, or a newer submission starts.
+    std::function<QCoro::Task<bool>(FlowTicket ticket)> submit;
 
 protected:
     AccountDialog(QWidget* parent, const char* objectName, const AccountFormTexts& texts, const char* hintName);
     void showEvent(QShowEvent* event) override;
 
 private:
-    void runSubmit();
+    QCoro::Task<> runSubmit();
+
+    FlowSlot submission_;
 };
 
 class RegistrationDialog : public AccountDialog {

@@ -36,8 +36,4 @@ void NamedAccountFormView::focus(const QString& field) {
     dialog_.setFocus(field);
 }
 
-void NamedAccountFormView::repaint() {
-    dialog_.processPendingEvents();
-}
-
 } // namespace qovane

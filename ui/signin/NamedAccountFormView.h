@@ -30,7 +30,6 @@ public:
     void showCaptions(const AccountFormCaptions& captions) override;
     void showWarning(const QString& text) override;
     void focus(const QString& field) override;
-    void repaint() override;
 
 private:
     ControlView& dialog_;

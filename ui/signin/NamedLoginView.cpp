@@ -59,7 +59,6 @@ void NamedLoginView::showProgress(const QString& text) {
     window_.setTextColor(statusLine, TextColor::Red);
     window_.setText(statusLine, text);
     window_.setVisible(statusLine, true);
-    window_.processPendingEvents();
 }
 
 void NamedLoginView::showStatus(const QString& text) {
