@@ -24,13 +24,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace qovane {
@@ -74,6 +79,58 @@ protected:
 
 private:
     QString button_;
+};
+
+// A service that names itself as the main host and signs anyone in, but holds the answer to one
+// script until the test releases it, so a test can act while the sign-in waits for that answer.
+class HeldAnswerService {
+public:
+    explicit HeldAnswerService(std::string heldScript) : heldScript_(std::move(heldScript)) {
+        server_.Get(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
+        server_.Post(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~HeldAnswerService() {
+        release();
+        server_.stop();
+        thread_.join();
+    }
+
+    Endpoint endpoint() const { return {QStringLiteral("http"), QStringLiteral("127.0.0.1"), port_}; }
+    bool holding() const { return holding_; }
+    void release() { released_ = true; }
+    bool lineListAsked() const { return lineListAsked_; }
+
+private:
+    void answer(const httplib::Request& request, httplib::Response& response) {
+        if (request.path.find(heldScript_) != std::string::npos) {
+            holding_ = true;
+            for (int i = 0; i < 200 && !released_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QString body = QStringLiteral("[香港]");
+        if (request.path.find("netcheck") != std::string::npos)
+            body = QStringLiteral("127.0.0.1-127.0.0.1|6.10.3.2-0-0-60000|127.0.0.1:%1|").arg(port_);
+        else if (request.path.find("usercheck") != std::string::npos)
+            body = QStringLiteral("有效期至 2099-01-01");
+        else
+            lineListAsked_ = true;
+        const QByteArray gbk = QStringEncoder("GBK").encode(body);
+        response.set_content(std::string(gbk.constData(), std::size_t(gbk.size())), "text/plain; charset=GBK");
+    }
+
+    std::string heldScript_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<bool> lineListAsked_{false};
 };
 
 // One start of the windowed client up to the end of its sign-in. The settings, the keyring and
@@ -457,6 +514,40 @@ TEST_F(SignInSessionTest, CancelledSignInLeavesNoTraceInTheSettings) {
     EXPECT_FALSE(settings.keyExists(kUserScope, QStringLiteral("Software")));
     EXPECT_FALSE(settings.keyExists(kMachineScope, QStringLiteral("SOFTWARE")));
     EXPECT_EQ(secrets.storedSecrets(), 0);
+}
+
+// Closing the window while the service is still asked abandons the sign-in: the late success
+// opens nothing, fills nothing and writes nothing.
+TEST_F(SignInSessionTest, ClosingTheWindowDuringTheChecksAbandonsTheSignIn) {
+    for (const char* held : {"netcheck", "usercheck"}) {
+        SCOPED_TRACE(held);
+        HeldAnswerService service(held);
+        config.check = service.endpoint();
+        config.system = service.endpoint();
+        ClientRun& client = startClient();
+        type(QStringLiteral("demo"), QStringLiteral("demo123"));
+        tick("chkpass");
+        // The user closes the window once the answer is held back, and only then does it arrive.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &window(), [&] {
+            if (!service.holding())
+                return;
+            closer.stop();
+            QTest::mouseClick(control("btn_exit"), Qt::LeftButton);
+            service.release();
+        });
+        closer.start(10);
+        clickLogin();
+
+        EXPECT_FALSE(testing::waitUntil([&] { return client.state.account.signedIn; }, 1500));
+        EXPECT_FALSE(service.lineListAsked());
+        EXPECT_EQ(window().result(), QDialog::Rejected);
+        EXPECT_TRUE(mainText("userlabel").isEmpty()) << mainText("userlabel").toStdString();
+        EXPECT_TRUE(client.lineList.isEmpty());
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(settings.keyExists(kUserScope, QStringLiteral("Software")));
+        EXPECT_EQ(secrets.storedSecrets(), 0);
+    }
 }
 
 } // namespace
