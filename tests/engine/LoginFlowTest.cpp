@@ -15,6 +15,7 @@
 #include "engine/signin/LoginFlow.h"
 #include "engine/signin/LoginPreferences.h"
 #include "engine/signin/LoginWindowActions.h"
+#include "engine/signin/NetworkCheckHosts.h"
 #include "engine/signin/VersionReminder.h"
 #include "tests/doubles/RecordingUrlOpener.h"
 #include "tests/doubles/VirtualScheduler.h"
@@ -73,13 +74,19 @@ public:
     }
 
     LoginOutcome run(const QString& user, const QString& password) {
+        const std::unique_ptr<LoginFlow> flow = makeFlow(user, password);
+        return QCoro::waitFor(flow->signIn());
+    }
+
+    std::unique_ptr<LoginFlow> makeFlow(const QString& user, const QString& password) {
         loginWindow.setText(QStringLiteral("edt_user"), user);
         loginWindow.setText(QStringLiteral("edt_pass"), password);
-        LoginFlow flow({state.account, state.service, config, client, localizer, settings, secrets, loginView,
-                        signedInView, actions, reminder, [this](const QString& text) {
-                            lineList = text;
-                        }});
-        return QCoro::waitFor(flow.signIn());
+        return std::make_unique<LoginFlow>(LoginContext{state.account, state.service, config, client, localizer,
+                                                        settings, secrets, loginView, signedInView, actions, reminder,
+                                                        [this](const QString& text) {
+                                                            lineList = text;
+                                                            ++lineListsLoaded;
+                                                        }});
     }
 
     SessionState state;
@@ -99,6 +106,7 @@ public:
     Balloons balloons;
     VersionReminder reminder{state.service, scheduler, balloons, localizer};
     QString lineList;
+    int lineListsLoaded = 0;
 };
 
 class LoginFlowTest : public ::testing::Test {
@@ -231,6 +239,33 @@ TEST_F(LoginFlowTest, NoEndpointAnsweringEndsWithThePoorNetworkNotice) {
     EXPECT_FALSE(signIn.loginWindow.visibility.value(QStringLiteral("Label3"), true));
 }
 
+// A sign-in stopped while it waits for the service ends quietly: a newer sign-in takes over
+// alone, and one whose flow is gone changes nothing at all.
+TEST_F(LoginFlowTest, NewerSignInCancelsTheWaitingOne) {
+    SignIn signIn(*service);
+    const std::unique_ptr<LoginFlow> flow = signIn.makeFlow(QStringLiteral("demo"), QStringLiteral("demo123"));
+    QCoro::Task<LoginOutcome> first = flow->signIn();
+    EXPECT_EQ(QCoro::waitFor(flow->signIn()), LoginOutcome::SignedIn);
+    EXPECT_EQ(QCoro::waitFor(first), LoginOutcome::Cancelled);
+    EXPECT_EQ(signIn.lineListsLoaded, 1);
+    EXPECT_EQ(signIn.actions.closed, 1);
+}
+
+TEST_F(LoginFlowTest, SignInWhoseFlowIsGoneChangesNothing) {
+    SignIn signIn(*service);
+    std::unique_ptr<LoginFlow> flow = signIn.makeFlow(QStringLiteral("demo"), QStringLiteral("demo123"));
+    QCoro::Task<LoginOutcome> pending = flow->signIn();
+    flow.reset();
+    EXPECT_EQ(QCoro::waitFor(pending), LoginOutcome::Cancelled);
+    EXPECT_FALSE(signIn.state.account.signedIn);
+    EXPECT_TRUE(signIn.state.service.mainHost.isEmpty());
+    EXPECT_TRUE(signIn.mainWindow.texts.isEmpty());
+    EXPECT_TRUE(signIn.loginWindow.messages.isEmpty());
+    EXPECT_EQ(signIn.lineListsLoaded, 0);
+    EXPECT_EQ(signIn.actions.closed, -1);
+    EXPECT_FALSE(signIn.settings.keyExists(kUserScope, QStringLiteral("Software")));
+}
+
 // A service whose settings a test changes; the suite's shared one stays as the demo made it.
 class OwnServiceTest : public ::testing::Test {
 protected:
@@ -304,6 +339,41 @@ TEST_F(OwnServiceTest, OtherAnnouncedVersionsPromptNothing) {
         EXPECT_EQ(signIn.run(QStringLiteral("demo"), QStringLiteral("demo123")), LoginOutcome::SignedIn) << version;
         EXPECT_EQ(signIn.actions.prompts, 0) << version;
         EXPECT_FALSE(signIn.reminder.isRunning()) << version;
+    }
+}
+
+// The account check carries the password: once the network check has answered over https, the
+// hosts it hands out are asked over https too, whichever endpoint answered.
+TEST(NetworkCheckHosts, HostsKeepTheSchemeOfTheEndpointThatAnswered) {
+    const QString other = QStringLiteral("203.0.113.5:8005");
+    struct Case {
+        const char* scheme;
+        bool checkAnswered;
+        const char* mainHost;
+        const char* fallbackHost;
+        const char* accountCheckUrl;
+    };
+    const Case cases[] = {
+        {"https", true, "https://203.0.113.5:8005", "https://198.51.100.7:8002",
+         "https://203.0.113.5:8005/sysadmin/useradmin/usercheckqv61032.php"},
+        {"https", false, "https://198.51.100.7:8002", "https://203.0.113.5:8005",
+         "https://198.51.100.7:8002/sysadmin/useradmin/usercheckqv61032.php"},
+        {"http", true, "203.0.113.5:8005", "198.51.100.7:8002",
+         "http://203.0.113.5:8005/sysadmin/useradmin/usercheckqv61032.php"},
+        {"http", false, "198.51.100.7:8002", "203.0.113.5:8005",
+         "http://198.51.100.7:8002/sysadmin/useradmin/usercheckqv61032.php"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.checkAnswered ? " check" : " system"));
+        const QString scheme = QString::fromLatin1(c.scheme);
+        const Endpoint check{scheme, QStringLiteral("198.51.100.6"), 8001};
+        const Endpoint system{scheme, QStringLiteral("198.51.100.7"), 8002};
+        const NetworkCheckHosts hosts =
+            c.checkAnswered ? hostsAnsweredByCheck(check, system, other) : hostsAnsweredBySystem(system, other);
+        EXPECT_EQ(hosts.mainHost, QString::fromLatin1(c.mainHost));
+        EXPECT_EQ(hosts.fallbackHost, QString::fromLatin1(c.fallbackHost));
+        EXPECT_EQ(serviceScriptUrl(ServiceRequest::AccountCheck, hosts.mainHost, 0),
+                  QString::fromLatin1(c.accountCheckUrl));
     }
 }
 
