@@ -130,22 +130,24 @@ struct Harness {
 
     Harness() { config.account = {QStringLiteral("http"), QStringLiteral("127.0.0.1"), 1}; }
 
-    // Submits as the dialog's button does and waits for the form's verdict.
-    bool submit(Form form, RecordingControlView& dialog) {
+    // Submits as the dialog's button does and waits for the form's verdict; a submission may be
+    // cancelled as soon as its request is under way.
+    bool submit(Form form, RecordingControlView& dialog, bool cancelWhileAsked = false) {
         FlowSlot submission;
+        const auto run = [&](const auto& formObject, const AccountFormTexts& texts) {
+            NamedAccountFormView view(dialog, texts.fields);
+            QCoro::Task<bool> pending = formObject.submit(view, submission.start());
+            if (cancelWhileAsked)
+                submission.cancel();
+            return QCoro::waitFor(pending);
+        };
         switch (form) {
-        case Form::Registration: {
-            NamedAccountFormView view(dialog, RegistrationForm::texts().fields);
-            return QCoro::waitFor(RegistrationForm(context).submit(view, submission.start()));
-        }
-        case Form::TopUp: {
-            NamedAccountFormView view(dialog, TopUpForm::texts().fields);
-            return QCoro::waitFor(TopUpForm(context).submit(view, submission.start()));
-        }
-        case Form::PasswordChange: {
-            NamedAccountFormView view(dialog, PasswordChangeForm::texts().fields);
-            return QCoro::waitFor(PasswordChangeForm(context).submit(view, submission.start()));
-        }
+        case Form::Registration:
+            return run(RegistrationForm(context), RegistrationForm::texts());
+        case Form::TopUp:
+            return run(TopUpForm(context), TopUpForm::texts());
+        case Form::PasswordChange:
+            return run(PasswordChangeForm(context), PasswordChangeForm::texts());
         }
         return false;
     }

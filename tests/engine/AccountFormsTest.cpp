@@ -1,4 +1,5 @@
 #include "tests/engine/AccountFormRig.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,19 @@ TEST_F(AccountFormsTest, RegistrationWhileConnectedOnlyAsksToDisconnect) {
         }
     }
     EXPECT_EQ(responder.requests(), 0);
+}
+
+// A submission cancelled (its dialog closed, a newer one started) while the service is asked
+// shows no answer and does not close anything, though the service got the form.
+TEST_F(AccountFormsTest, CancelledSubmissionShowsNoAnswer) {
+    for (Form form : {Form::Registration, Form::TopUp, Form::PasswordChange}) {
+        SCOPED_TRACE(formName(form));
+        const int before = responder.requests();
+        RecordingControlView dialog = dialogWith(validFields(form));
+        EXPECT_FALSE(harness.submit(form, dialog, true));
+        EXPECT_TRUE(dialog.messages.isEmpty());
+        EXPECT_TRUE(testing::waitUntil([&] { return responder.requests() == before + 1; }));
+    }
 }
 
 TEST_F(AccountFormsTest, TopUpAndPasswordChangeDoNotCareAboutTheConnection) {

@@ -22,10 +22,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qovane {
 namespace {
@@ -154,6 +157,32 @@ TEST(AccountDialogs, SubmitClosesOnlyWhenTheHookSaysSo) {
         dialog->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
+}
+
+// Closing the dialog while the service is asked cancels the submission: a late success neither
+// accepts the dialog nor touches its button.
+TEST(AccountDialogs, ClosingCancelsThePendingSubmission) {
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.objectName);
+        const auto dialog = kind.make();
+        std::optional<FlowTicket> ticket;
+        bool answered = false;
+        dialog->submit = [&](FlowTicket given) -> QCoro::Task<bool> {
+            ticket = given;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            answered = true;
+            co_return true;
+        };
+        dialog->open();
+        auto* submitButton = dialog->findChild<QPushButton*>(QStringLiteral("sButton1"));
+        submitButton->click();
+        dialog->reject();
+        ASSERT_TRUE(ticket);
+        EXPECT_TRUE(ticket->cancelled());
+        EXPECT_TRUE(testing::waitUntil([&] { return answered; }));
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(submitButton->isEnabled());
     }
 }
 
