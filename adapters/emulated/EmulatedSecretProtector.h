@@ -9,9 +9,10 @@ namespace qovane {
 // Keeps secrets in memory; the protected value is only a reference to them, like a keyring's.
 class EmulatedSecretProtector : public SecretProtector {
 public:
-    bool isAvailable() const override { return available_; }
-    std::optional<QByteArray> protect(const QString& secret) override;
-    std::optional<QString> unprotect(const QByteArray& protectedValue) override;
+    // Answers at once, so a sign-in in a test never waits for the keyring.
+    QCoro::Task<bool> isAvailable() override;
+    QCoro::Task<std::optional<QByteArray>> protect(QString secret) override;
+    QCoro::Task<std::optional<QString>> unprotect(QByteArray protectedValue) override;
 
     // A machine without protection: nothing can be protected or unprotected.
     void setAvailable(bool available) { available_ = available; }

@@ -1,57 +1,67 @@
 #include "adapters/linux/KeychainSecretProtector.h"
 
-#include <QEventLoop>
+#include <QFuture>
+#include <QPromise>
+
+#include <QCoroFuture>
 
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace qovane {
 namespace {
 
 const QString keyringService = QStringLiteral("qovane");
 // One remembered password per desktop user, so a new one replaces the old in the keyring.
-const QString rememberedKey = QStringLiteral("remembered-password");
 const QByteArray referencePrefix = "keyring:";
+const QString rememberedKey = QStringLiteral("remembered-password");
 
-// QtKeychain reports asynchronously; the callers here need the answer before going on.
-void runToEnd(QKeychain::Job& job) {
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+// QtKeychain may report a failure from inside start(), before anyone waits on its signal; the
+// future keeps the report until it is awaited.
+QFuture<void> startToEnd(QKeychain::Job& job) {
+    auto finished = std::make_shared<QPromise<void>>();
+    finished->start();
+    QObject::connect(&job, &QKeychain::Job::finished, &job, [finished] { finished->finish(); });
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     job.start();
-    loop.exec();
+    return finished->future();
 }
 
 } // namespace
 
-KeychainSecretProtector::KeychainSecretProtector() {
+QCoro::Task<bool> KeychainSecretProtector::isAvailable() {
+    if (available_)
+        co_return *available_;
     QKeychain::ReadPasswordJob probe(keyringService);
     probe.setKey(QStringLiteral("availability-probe"));
-    runToEnd(probe);
+    co_await startToEnd(probe);
     available_ = probe.error() == QKeychain::NoError || probe.error() == QKeychain::EntryNotFound;
+    co_return *available_;
 }
 
-std::optional<QByteArray> KeychainSecretProtector::protect(const QString& secret) {
-    if (!available_)
-        return std::nullopt;
+QCoro::Task<std::optional<QByteArray>> KeychainSecretProtector::protect(QString secret) {
+    if (!co_await isAvailable())
+        co_return std::nullopt;
     QKeychain::WritePasswordJob job(keyringService);
     job.setKey(rememberedKey);
     job.setTextData(secret);
-    runToEnd(job);
+    co_await startToEnd(job);
     if (job.error() != QKeychain::NoError)
-        return std::nullopt;
-    return referencePrefix + rememberedKey.toLatin1();
+        co_return std::nullopt;
+    co_return referencePrefix + rememberedKey.toLatin1();
 }
 
-std::optional<QString> KeychainSecretProtector::unprotect(const QByteArray& protectedValue) {
-    if (!available_ || !protectedValue.startsWith(referencePrefix))
-        return std::nullopt;
+QCoro::Task<std::optional<QString>> KeychainSecretProtector::unprotect(QByteArray protectedValue) {
+    if (!protectedValue.startsWith(referencePrefix) || !co_await isAvailable())
+        co_return std::nullopt;
     QKeychain::ReadPasswordJob job(keyringService);
     job.setKey(QString::fromLatin1(protectedValue.mid(referencePrefix.size())));
-    runToEnd(job);
+    co_await startToEnd(job);
     if (job.error() != QKeychain::NoError)
-        return std::nullopt;
-    return job.textData();
+        co_return std::nullopt;
+    co_return job.textData();
 }
 
 } // namespace qovane

@@ -32,9 +32,17 @@ bool SignInSession::exec() {
     return context_.account.signedIn;
 }
 
-void SignInSession::restorePreferences() {
-    restoreLoginPreferences(loginView_, context_.settings, context_.secrets, [this](int index) { switchTo(index); });
-    if (!context_.secrets.isAvailable())
+// With a keyring at hand the window is filled before it shows; a slow one fills it a moment later.
+QCoro::Task<> SignInSession::restorePreferences() {
+    const FlowTicket ticket = restoring_.start();
+    co_await restoreLoginPreferences(
+        loginView_, context_.settings, context_.secrets, [this](int index) { switchTo(index); }, ticket);
+    if (ticket.cancelled())
+        co_return;
+    const bool protectable = co_await context_.secrets.isAvailable();
+    if (ticket.cancelled())
+        co_return;
+    if (!protectable)
         loginView_.showStatus(
             context_.localizer.text(QStringLiteral("本机没有可用的密钥环，密码不会被记住"),
                                     QStringLiteral("No keyring is available: the password will not be "

@@ -50,7 +50,7 @@ public:
     WidgetControlView& view() { return view_; }
 
 private:
-    void restorePreferences();
+    QCoro::Task<> restorePreferences();
     void connectWindow();
     void switchTo(int index);
     void openExternal(const QString& address);
@@ -62,6 +62,7 @@ private:
     NamedSignedInView signedInView_;
     QtLoginWindowActions actions_;
     LoginFlow flow_;
+    FlowSlot restoring_;
 };
 
 } // namespace qovane

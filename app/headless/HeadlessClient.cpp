@@ -171,7 +171,8 @@ LoginOutcome HeadlessClient::signIn() {
     NamedLoginView loginView(loginWindow_, urls_, localizer_);
     NamedSignedInView signedInView(mainWindow_, urls_, localizer_);
     loginView.selectLanguage(0); // as the sign-in window's list starts
-    restoreLoginPreferences(loginView, settings_, secrets_, switchTo);
+    FlowSlot restoring;
+    QCoro::waitFor(restoreLoginPreferences(loginView, settings_, secrets_, switchTo, restoring.start()));
     loginView.fillUserName(options_.userName);
     if (options_.password)
         loginView.fillPassword(*options_.password);

@@ -213,8 +213,9 @@ void LoginFlow::refuse(const QString& simplified, const QString& english) {
     focusAfterwards_ = LoginField::UserName;
 }
 
-// The line list is fetched before anything is committed, so a sign-in cancelled during that
-// last wait leaves the account signed out and the main window untouched.
+// The line list and the protected password are awaited before anything is committed, so a
+// sign-in cancelled during those last waits leaves the account signed out, the main window
+// untouched and the settings unwritten.
 QCoro::Task<bool> LoginFlow::completeSignIn(FlowTicket ticket, QString userName, QString password, QString answer) {
     const Localizer& localizer = context_.localizer;
     SignedInAccount& account = context_.account;
@@ -222,6 +223,11 @@ QCoro::Task<bool> LoginFlow::completeSignIn(FlowTicket ticket, QString userName,
     const QList<QString> viewer{account.viewToken, userName};
     const QString lineList =
         co_await context_.client.get(ServiceRequest::LineList, service.mainHost, localizer.languageMode(), viewer);
+    if (ticket.cancelled())
+        co_return false;
+    // The choices are read again: the window stayed live through the service's answers.
+    const SignInRequest choices = context_.loginWindow.request();
+    const std::optional<QByteArray> protectedPassword = co_await protectRememberedPassword(choices, context_.secrets);
     if (ticket.cancelled())
         co_return false;
     account.signedIn = true;
@@ -238,17 +244,16 @@ QCoro::Task<bool> LoginFlow::completeSignIn(FlowTicket ticket, QString userName,
                                     localizer.text(QStringLiteral("本地IP为："), QStringLiteral("Local IP：")) +
                                         service.publicIp);
 
-    saveSignInPreferences();
+    saveSignInPreferences(choices, protectedPassword);
     context_.loadLineList(lineList);
     context_.mainWindow.selectFirstRouteType();
     context_.actions.closeSignIn(true);
     co_return true;
 }
 
-// The choices are read again: the window stayed live through the service's answers.
-void LoginFlow::saveSignInPreferences() {
-    const PasswordMemory memory =
-        saveLoginPreferences(context_.loginWindow.request(), context_.settings, context_.secrets);
+void LoginFlow::saveSignInPreferences(const SignInRequest& choices,
+                                      const std::optional<QByteArray>& protectedPassword) {
+    const PasswordMemory memory = saveLoginPreferences(choices, protectedPassword, context_.settings);
     if (memory == PasswordMemory::NotProtectable)
         context_.loginWindow.showStatus(
             context_.localizer.text(QStringLiteral("本机无法安全保存密码，密码未记住"),

@@ -3,6 +3,7 @@
 #include "engine/common/FlowSlot.h"
 #include "engine/signin/LoginView.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <QCoroTask>
@@ -71,7 +72,7 @@ private:
     QCoro::Task<QString> checkAccount(FlowTicket ticket, QString userName, QString password);
     LoginOutcome judgeAccountAnswer(const QString& answer);
     QCoro::Task<bool> completeSignIn(FlowTicket ticket, QString userName, QString password, QString answer);
-    void saveSignInPreferences();
+    void saveSignInPreferences(const SignInRequest& choices, const std::optional<QByteArray>& protectedPassword);
     void refuse(const QString& simplified, const QString& english);
     void showPoorNetwork();
 

@@ -9,22 +9,14 @@ namespace {
 
 using namespace settings_names;
 
-// Earlier versions stored the password as plain text; it still signs in until the next
-// successful sign-in replaces it by the protected form.
-QString readRememberedPassword(SettingsAccessor& accessor, SecretProtector& secrets) {
-    accessor.selectValue(kPassword);
-    const auto type = accessor.valueType(kPassword);
-    if (type == SettingsValue::Type::Text)
-        return accessor.readText();
-    if (type == SettingsValue::Type::Binary)
-        return secrets.unprotect(accessor.readBinary()).value_or(QString());
-    return {};
+QCoro::Task<std::optional<QByteArray>> nothingToProtect() {
+    co_return std::nullopt;
 }
 
 } // namespace
 
-void restoreLoginPreferences(LoginView& window, SettingsStore& settings, SecretProtector& secrets,
-                             const std::function<void(int)>& switchLanguage) {
+QCoro::Task<> restoreLoginPreferences(LoginView& window, SettingsStore& settings, SecretProtector& secrets,
+                                      std::function<void(int)> switchLanguage, FlowTicket ticket) {
     try {
         // Reading creates nothing: a sign-in that is cancelled leaves no trace in the settings.
         SettingsAccessor accessor(settings);
@@ -35,25 +27,46 @@ void restoreLoginPreferences(LoginView& window, SettingsStore& settings, SecretP
         if (remember) {
             accessor.selectValue(kUserName);
             window.fillUserName(accessor.readText());
-            window.fillPassword(readRememberedPassword(accessor, secrets));
+            accessor.selectValue(kPassword);
+            const auto type = accessor.valueType(kPassword);
+            // Earlier versions stored the password as plain text; it still signs in until the next
+            // successful sign-in replaces it by the protected form.
+            if (type == SettingsValue::Type::Text) {
+                window.fillPassword(accessor.readText());
+            } else if (type == SettingsValue::Type::Binary) {
+                const std::optional<QString> password = co_await secrets.unprotect(accessor.readBinary());
+                if (ticket.cancelled())
+                    co_return;
+                window.fillPassword(password.value_or(QString()));
+            } else {
+                window.fillPassword(QString());
+            }
         }
         accessor.selectValue(kSaveLanguage);
         const QString language = accessor.readText();
         if (language.isEmpty()) {
             window.selectLanguage(0);
-            return;
+            co_return;
         }
         bool isNumber = false;
         const int index = language.toInt(&isNumber);
         if (!isNumber)
-            return;
+            co_return;
         window.selectLanguage(index);
         switchLanguage(window.languageIndex());
     } catch (const SettingsError&) {
     }
 }
 
-PasswordMemory saveLoginPreferences(const SignInRequest& choices, SettingsStore& settings, SecretProtector& secrets) {
+QCoro::Task<std::optional<QByteArray>> protectRememberedPassword(const SignInRequest& choices,
+                                                                 SecretProtector& secrets) {
+    if (!choices.rememberPassword)
+        return nothingToProtect();
+    return secrets.protect(choices.password);
+}
+
+PasswordMemory saveLoginPreferences(const SignInRequest& choices, const std::optional<QByteArray>& protectedPassword,
+                                    SettingsStore& settings) {
     PasswordMemory memory = PasswordMemory::NotAsked;
     try {
         SettingsAccessor accessor(settings);
@@ -69,7 +82,6 @@ PasswordMemory saveLoginPreferences(const SignInRequest& choices, SettingsStore&
             return memory;
         accessor.selectValue(kUserName);
         accessor.writeText(choices.userName);
-        const auto protectedPassword = secrets.protect(choices.password);
         accessor.selectValue(kPassword);
         accessor.writeBinary(protectedPassword.value_or(QByteArray()));
         memory = protectedPassword ? PasswordMemory::Remembered : PasswordMemory::NotProtectable;

@@ -29,7 +29,14 @@ protected:
     }
     void restore(RecordingControlView& window) {
         NamedLoginView view(window, urls, localizer);
-        restoreLoginPreferences(view, settings, secrets, [this](int index) { switchedTo.append(index); });
+        FlowSlot restoring;
+        QCoro::waitFor(restoreLoginPreferences(
+            view, settings, secrets, [this](int index) { switchedTo.append(index); }, restoring.start()));
+    }
+    // As the sign-in does: the password is protected first, then everything is written at once.
+    PasswordMemory save(RecordingControlView& window) {
+        const SignInRequest choices = NamedLoginView(window, urls, localizer).request();
+        return saveLoginPreferences(choices, QCoro::waitFor(protectRememberedPassword(choices, secrets)), settings);
     }
     void signInWith(const QString& user, const QString& password, bool remember, int language = 0) {
         RecordingControlView window;
@@ -37,7 +44,7 @@ protected:
         window.setText(QStringLiteral("edt_pass"), password);
         window.setChecked(QStringLiteral("chkpass"), remember);
         window.setCurrentIndex(QStringLiteral("lang"), language);
-        memory = saveLoginPreferences(NamedLoginView(window, urls, localizer).request(), settings, secrets);
+        memory = save(window);
     }
 
     EmulatedSettingsStore settings;
@@ -90,7 +97,7 @@ TEST_F(LoginPreferencesTest, EachBoxOfTheWindowIsSavedUnderItsOwnName) {
         window.setChecked(QStringLiteral("chkpass"), c.remember);
         window.setChecked(QStringLiteral("chkstatus"), c.redial);
         window.setCurrentIndex(QStringLiteral("lang"), 2);
-        saveLoginPreferences(NamedLoginView(window, urls, localizer).request(), settings, secrets);
+        save(window);
         EXPECT_EQ(stored(kSavePassword)->number, c.remember ? 1u : 0u);
         EXPECT_EQ(stored(kSaveAutoDial)->number, c.redial ? 1u : 0u);
         EXPECT_EQ(stored(kSaveLanguage)->text, QStringLiteral("2"));
@@ -150,7 +157,9 @@ TEST_F(LoginPreferencesTest, UnreadableValuesEndTheGroupSilently) {
         RecordingControlView window;
         QList<int> switched;
         NamedLoginView view(window, urls, localizer);
-        restoreLoginPreferences(view, store, secrets, [&](int index) { switched.append(index); });
+        FlowSlot restoring;
+        QCoro::waitFor(restoreLoginPreferences(
+            view, store, secrets, [&](int index) { switched.append(index); }, restoring.start()));
         EXPECT_EQ(switched.isEmpty(), !c.expectSwitch) << c.name;
         EXPECT_FALSE(window.isChecked(QStringLiteral("chkpass"))) << c.name;
     }

@@ -435,7 +435,7 @@ TEST_F(SignInSessionTest, LegacyPlainPasswordSignsInAndIsThenStoredProtected) {
     const auto stored = storedUserValue(kPassword);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, SettingsValue::Type::Binary);
-    EXPECT_EQ(secrets.unprotect(stored->bytes), QStringLiteral("demo123"));
+    EXPECT_EQ(QCoro::waitFor(secrets.unprotect(stored->bytes)), QStringLiteral("demo123"));
 }
 
 struct LanguageCase {
