@@ -17,8 +17,8 @@ const QString keyringService = QStringLiteral("qovane");
 const QByteArray referencePrefix = "keyring:";
 const QString rememberedKey = QStringLiteral("remembered-password");
 
-// QtKeychain may report a failure from inside start(), before anyone waits on its signal; the
-// future keeps the report until it is awaited.
+// Should QtKeychain report from inside start(), before anyone waits on its signal, the future
+// keeps the report until it is awaited.
 QFuture<void> startToEnd(QKeychain::Job& job) {
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
