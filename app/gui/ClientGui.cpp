@@ -59,7 +59,8 @@ public:
                                                                                    localizer_,     machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
+          refresh_({state_, client_, browser_, mainView_, localizer_}), hotkeys_(makeHotkeyService()),
+          panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
@@ -107,6 +108,7 @@ private:
     DesktopClipboard clipboard_;
     QtLineBrowserView browserView_;
     LineBrowser browser_;
+    CatalogRefresh refresh_;
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     SessionEngines engines_;
@@ -165,8 +167,7 @@ int ClientGui::run() {
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
     connectConnectionControls(mainWindow_, engines_.connection, engines_.connectionView);
-    connectLineBrowser(mainWindow_, browser_,
-                       [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
+    connectLineBrowser(mainWindow_, browser_, [this] { refresh_.refresh(); });
     QObject::connect(mainWindow_.actions().about, &QAction::triggered, &mainWindow_,
                      [&lifecycle] { lifecycle.about(); });
     mainWindow_.closeRequest = [&lifecycle] {
