@@ -76,6 +76,9 @@ public:
         singleTestDialog_.retry = [this] {
             singleTest_.retry();
         };
+        singleTestDialog_.closed = [this] {
+            singleTest_.cancel();
+        };
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
     }
@@ -154,8 +157,13 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
+    StartupSequence startup({state_, config_, lineChoice_, shell_, localizer_, scheduler_, browser_, panel_,
+                             engines_.routes, engines_.dns, [this] {
+                                 return routeTypeIndex();
+                             }});
     MainLifecycle lifecycle({state_, mainView_, lineChoice_, shell_, localizer_, settings_, panel_, *hotkeys_,
-                             engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
+                             engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection,
+                             &startup, &refresh_, &singleTest_});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
@@ -178,10 +186,6 @@ int ClientGui::run() {
         QCoreApplication::quit();
     };
 
-    StartupSequence startup({state_, config_, lineChoice_, shell_, localizer_, scheduler_, browser_, panel_,
-                             engines_.routes, engines_.dns, [this] {
-                                 return routeTypeIndex();
-                             }});
     mainWindow_.show();
     startup.windowShown();
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include "adapters/qt/QtScheduler.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
+#include "app/headless/Completion.h"
 #include "app/headless/HeadlessBrowserView.h"
 #include "app/headless/HeadlessDesktop.h"
 #include "app/headless/HeadlessView.h"
@@ -31,7 +32,9 @@
 #include "ui/signin/NamedLoginView.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QTimer>
+
+#include <QCoroTask>
 
 #include <algorithm>
 
@@ -102,42 +105,48 @@ public:
         showPanelDesign();
     }
 
-    int run() {
+    // Ends the application's event loop with the run's exit code once the run is over.
+    QCoro::Task<> runToExit() {
+        const int exitCode = co_await run();
+        QCoreApplication::exit(exitCode);
+    }
+
+private:
+    QCoro::Task<int> run() {
         if (engines_.network.recoverLeftovers().restoredAnything())
             lifecycle().reportRecoveredNetwork();
         const LoginOutcome outcome = signIn();
         if (outcome != LoginOutcome::SignedIn)
-            return exitCodeOf(outcome);
+            co_return exitCodeOf(outcome);
         AdvancedSettings({state_, settings_, localizer_,
                           [this] {
                               engines_.dns.restoreLocalDns();
                           }})
             .load();
-        startUp();
+        co_await startUp();
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
         if (exitCode == headlessExit::signedIn && options_.ping)
-            measureLatency();
+            co_await measureLatency();
         if (exitCode == headlessExit::signedIn && options_.connect)
-            stayConnected();
+            co_await stayConnected();
         lifecycle().exitPath();
-        return exitCode;
+        co_return exitCode;
     }
 
-private:
     MainLifecycle lifecycle() {
         return MainLifecycle({state_, mainWindow_, lineChoice_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
                               engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     }
     LoginOutcome signIn();
-    void startUp();
+    QCoro::Task<> startUp();
     bool pickLine();
     void showPanelDesign();
     bool applyPanelOptions();
     void listLines();
-    void measureLatency();
-    void stayConnected();
+    QCoro::Task<> measureLatency();
+    QCoro::Task<> stayConnected();
 
     const AppConfig& config_;
     const HeadlessOptions& options_;
@@ -186,17 +195,12 @@ LoginOutcome HeadlessClient::signIn() {
     return login.signIn();
 }
 
-void HeadlessClient::startUp() {
+QCoro::Task<> HeadlessClient::startUp() {
     StartupSequence startup({state_, config_, lineChoice_, mainWindow_, localizer_, scheduler_, browser_, panel_,
                              engines_.routes, engines_.dns, [this] {
                                  return mainWindow_.currentIndex(QStringLiteral("routetype"));
                              }});
-    QEventLoop untilStarted;
-    startup.finished = [&untilStarted] {
-        untilStarted.quit();
-    };
-    startup.windowShown();
-    untilStarted.exec();
+    co_await startup.windowShown();
 }
 
 // Clicks the named region's title and the named line's row, as a user would; an unknown name
@@ -291,15 +295,10 @@ void HeadlessClient::listLines() {
 }
 
 // One pass of the batch latency test over the tree's rows, printed in the order it sorted them.
-void HeadlessClient::measureLatency() {
-    QEventLoop untilMeasured;
-    bool measured = false; // an empty tree is done before the loop would start
-    engines_.latencyTester.measureOnce([&] {
-        measured = true;
-        untilMeasured.quit();
-    });
-    if (!measured)
-        untilMeasured.exec();
+QCoro::Task<> HeadlessClient::measureLatency() {
+    Completion measured;
+    engines_.latencyTester.measureOnce(measured.finisher());
+    co_await measured;
     for (const LineRow& row : browser_.rows())
         out_ << QStringLiteral("ping: %1\t%2\t%3").arg(row.record.name, row.record.delay).arg(row.record.losttimes)
              << '\n';
@@ -308,7 +307,7 @@ void HeadlessClient::measureLatency() {
 
 // Connects as the connect button does and keeps the session until SIGINT or SIGTERM, which end it
 // the way the tray's exit does: the session end report first, then the exit path.
-void HeadlessClient::stayConnected() {
+QCoro::Task<> HeadlessClient::stayConnected() {
     mainWindow_.setText(QString(), localizer_.text(applicationTitleSimplified, applicationTitleEnglish));
     if (options_.mode != 0) {
         const bool pptp = options_.mode == 1;
@@ -316,16 +315,11 @@ void HeadlessClient::stayConnected() {
         pptp ? engines_.connection.pptpModeChosen() : engines_.connection.l2tpModeChosen();
     }
     engines_.connectionView.chooseStrongEncryption(options_.strongEncryption);
-    QEventLoop untilTerminated;
-    bool terminated = false;
-    TerminationSignal termination([&] {
-        terminated = true;
-        untilTerminated.quit();
-    });
+    // A signal that comes while the connect flow still waits is kept for the wait below.
+    Completion terminated;
+    TerminationSignal termination(terminated.finisher());
     engines_.connection.connectClicked(engines_.connectionView.connectRequest());
-    // A signal that came while the connect flow waited has asked already.
-    if (!terminated)
-        untilTerminated.exec();
+    co_await terminated;
     // Ended here, not in the signal's handler, which may run inside one of the engine's waits.
     engines_.connection.trayExit();
 }
@@ -333,7 +327,11 @@ void HeadlessClient::stayConnected() {
 } // namespace
 
 int runHeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out) {
-    return HeadlessClient(config, options, out).run();
+    HeadlessClient client(config, options, out);
+    QCoro::Task<> running;
+    // Started from the event loop, so that its exit, however early, ends a loop that runs.
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] { running = client.runToExit(); });
+    return QCoreApplication::exec();
 }
 
 } // namespace qovane
