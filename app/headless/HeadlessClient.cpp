@@ -37,6 +37,7 @@
 #include <QCoroTask>
 
 #include <algorithm>
+#include <exception>
 
 namespace qovane {
 namespace {
@@ -105,10 +106,21 @@ public:
         showPanelDesign();
     }
 
-    // Ends the application's event loop with the run's exit code once the run is over.
+    // Ends the application's event loop with the run's exit code once the run is over. A failure
+    // would be lost inside the task and leave the loop running, so it ends the loop too and is
+    // thrown again from there.
     QCoro::Task<> runToExit() {
-        const int exitCode = co_await run();
+        int exitCode = 0;
+        try {
+            exitCode = co_await run();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
         QCoreApplication::exit(exitCode);
+    }
+    void rethrowFailure() const {
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
@@ -171,6 +183,7 @@ private:
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     SessionEngines engines_;
+    std::exception_ptr failure_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -331,7 +344,9 @@ int runHeadlessClient(const AppConfig& config, const HeadlessOptions& options, Q
     QCoro::Task<> running;
     // Started from the event loop, so that its exit, however early, ends a loop that runs.
     QTimer::singleShot(0, QCoreApplication::instance(), [&] { running = client.runToExit(); });
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    client.rethrowFailure();
+    return exitCode;
 }
 
 } // namespace qovane

@@ -2,6 +2,7 @@
 
 #include "engine/lines/LineBrowser.h"
 #include "engine/lines/LineBrowserView.h"
+#include "engine/session/MainLifecycle.h"
 #include "engine/session/StartupSequence.h"
 #include "tests/doubles/RecordingClipboard.h"
 #include "tests/engine/ConnectionRig.h"
@@ -80,15 +81,20 @@ TEST(StartupSequenceTest, RunsOnceWhateverThePageHostsDelay) {
     }
 }
 
-// The window closed before the sequence was due: nothing of it runs.
-TEST(StartupSequenceTest, ACancelledSequenceNeverRuns) {
+// The window closed before the sequence was due: the exit cancels it, so nothing of it runs on
+// the closing window.
+TEST(StartupSequenceTest, TheExitCancelsASequenceNotYetDue) {
     StartupRig fresh;
+    testing::ConnectionRig& rig = fresh.rig;
+    MainLifecycle lifecycle({rig.state, rig.window, fresh.choice, fresh.shell, rig.localizer, rig.settings, rig.panel,
+                             rig.hotkeys, rig.routes, rig.dns, nullptr, nullptr, &fresh.startup});
     QCoro::Task<> started = fresh.startup.windowShown();
-    fresh.startup.cancel();
-    fresh.rig.scheduler.advance(10000);
+    rig.scheduler.advance(StartupSequence::delayMs / 2);
+    lifecycle.exitPath();
+    rig.scheduler.advance(10000);
     EXPECT_TRUE(started.isReady());
     EXPECT_TRUE(fresh.shell.navigated.isEmpty());
-    EXPECT_EQ(fresh.rig.window.text(QStringLiteral("AreaTxt2")), QString());
+    EXPECT_EQ(rig.window.text(QStringLiteral("AreaTxt2")), QString());
 }
 
 } // namespace
