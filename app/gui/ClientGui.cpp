@@ -59,7 +59,8 @@ public:
                                                                                    localizer_,     machine_},
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
+          refresh_({state_, client_, browser_, mainView_, localizer_}), hotkeys_(makeHotkeyService()),
+          panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
@@ -74,6 +75,9 @@ public:
                        engines_.latencyWorkers, localizer_, config_.protocol.scramble}) {
         singleTestDialog_.retry = [this] {
             singleTest_.retry();
+        };
+        singleTestDialog_.closed = [this] {
+            singleTest_.cancel();
         };
         state_.appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         shell_.setApplicationTitle(applicationTitleSimplified);
@@ -107,6 +111,7 @@ private:
     DesktopClipboard clipboard_;
     QtLineBrowserView browserView_;
     LineBrowser browser_;
+    CatalogRefresh refresh_;
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     SessionEngines engines_;
@@ -152,8 +157,13 @@ void ClientGui::connectMainWindow() {
 }
 
 int ClientGui::run() {
+    StartupSequence startup({state_, config_, lineChoice_, shell_, localizer_, scheduler_, browser_, panel_,
+                             engines_.routes, engines_.dns, [this] {
+                                 return routeTypeIndex();
+                             }});
     MainLifecycle lifecycle({state_, mainView_, lineChoice_, shell_, localizer_, settings_, panel_, *hotkeys_,
-                             engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
+                             engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection,
+                             &startup, &refresh_, &singleTest_});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
     if (!signIn()) {
@@ -165,8 +175,7 @@ int ClientGui::run() {
     shell_.setTrayHint(mainWindow_.windowTitle());
     connectMainWindow();
     connectConnectionControls(mainWindow_, engines_.connection, engines_.connectionView);
-    connectLineBrowser(mainWindow_, browser_,
-                       [this] { refreshCatalog(state_, client_, browser_, mainView_, localizer_); });
+    connectLineBrowser(mainWindow_, browser_, [this] { refresh_.refresh(); });
     QObject::connect(mainWindow_.actions().about, &QAction::triggered, &mainWindow_,
                      [&lifecycle] { lifecycle.about(); });
     mainWindow_.closeRequest = [&lifecycle] {
@@ -177,10 +186,6 @@ int ClientGui::run() {
         QCoreApplication::quit();
     };
 
-    StartupSequence startup({state_, config_, lineChoice_, shell_, localizer_, scheduler_, browser_, panel_,
-                             engines_.routes, engines_.dns, [this] {
-                                 return routeTypeIndex();
-                             }});
     mainWindow_.show();
     startup.windowShown();
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include "adapters/qt/QtScheduler.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
+#include "app/headless/Completion.h"
 #include "app/headless/HeadlessBrowserView.h"
 #include "app/headless/HeadlessDesktop.h"
 #include "app/headless/HeadlessView.h"
@@ -31,9 +32,12 @@
 #include "ui/signin/NamedLoginView.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QTimer>
+
+#include <QCoroTask>
 
 #include <algorithm>
+#include <exception>
 
 namespace qovane {
 namespace {
@@ -102,42 +106,59 @@ public:
         showPanelDesign();
     }
 
-    int run() {
+    // Ends the application's event loop with the run's exit code once the run is over. A failure
+    // would be lost inside the task and leave the loop running, so it ends the loop too and is
+    // thrown again from there.
+    QCoro::Task<> runToExit() {
+        int exitCode = 0;
+        try {
+            exitCode = co_await run();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        QCoreApplication::exit(exitCode);
+    }
+    void rethrowFailure() const {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    QCoro::Task<int> run() {
         if (engines_.network.recoverLeftovers().restoredAnything())
             lifecycle().reportRecoveredNetwork();
         const LoginOutcome outcome = signIn();
         if (outcome != LoginOutcome::SignedIn)
-            return exitCodeOf(outcome);
+            co_return exitCodeOf(outcome);
         AdvancedSettings({state_, settings_, localizer_,
                           [this] {
                               engines_.dns.restoreLocalDns();
                           }})
             .load();
-        startUp();
+        co_await startUp();
         const int exitCode = pickLine() && applyPanelOptions() ? headlessExit::signedIn : headlessExit::usage;
         if (exitCode == headlessExit::signedIn && options_.listLines)
             listLines();
         if (exitCode == headlessExit::signedIn && options_.ping)
-            measureLatency();
+            co_await measureLatency();
         if (exitCode == headlessExit::signedIn && options_.connect)
-            stayConnected();
+            co_await stayConnected();
         lifecycle().exitPath();
-        return exitCode;
+        co_return exitCode;
     }
 
-private:
     MainLifecycle lifecycle() {
         return MainLifecycle({state_, mainWindow_, lineChoice_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
                               engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     }
     LoginOutcome signIn();
-    void startUp();
+    QCoro::Task<> startUp();
     bool pickLine();
     void showPanelDesign();
     bool applyPanelOptions();
     void listLines();
-    void measureLatency();
-    void stayConnected();
+    QCoro::Task<> measureLatency();
+    QCoro::Task<> stayConnected();
 
     const AppConfig& config_;
     const HeadlessOptions& options_;
@@ -162,6 +183,7 @@ private:
     std::unique_ptr<HotkeyService> hotkeys_;
     SessionSettings panel_;
     SessionEngines engines_;
+    std::exception_ptr failure_;
 };
 
 LoginOutcome HeadlessClient::signIn() {
@@ -187,17 +209,12 @@ LoginOutcome HeadlessClient::signIn() {
     return QCoro::waitFor(login.signIn());
 }
 
-void HeadlessClient::startUp() {
+QCoro::Task<> HeadlessClient::startUp() {
     StartupSequence startup({state_, config_, lineChoice_, mainWindow_, localizer_, scheduler_, browser_, panel_,
                              engines_.routes, engines_.dns, [this] {
                                  return mainWindow_.currentIndex(QStringLiteral("routetype"));
                              }});
-    QEventLoop untilStarted;
-    startup.finished = [&untilStarted] {
-        untilStarted.quit();
-    };
-    startup.windowShown();
-    untilStarted.exec();
+    co_await startup.windowShown();
 }
 
 // Clicks the named region's title and the named line's row, as a user would; an unknown name
@@ -292,15 +309,10 @@ void HeadlessClient::listLines() {
 }
 
 // One pass of the batch latency test over the tree's rows, printed in the order it sorted them.
-void HeadlessClient::measureLatency() {
-    QEventLoop untilMeasured;
-    bool measured = false; // an empty tree is done before the loop would start
-    engines_.latencyTester.measureOnce([&] {
-        measured = true;
-        untilMeasured.quit();
-    });
-    if (!measured)
-        untilMeasured.exec();
+QCoro::Task<> HeadlessClient::measureLatency() {
+    Completion measured;
+    engines_.latencyTester.measureOnce(measured.finisher());
+    co_await measured;
     for (const LineRow& row : browser_.rows())
         out_ << QStringLiteral("ping: %1\t%2\t%3").arg(row.record.name, row.record.delay).arg(row.record.losttimes)
              << '\n';
@@ -309,7 +321,7 @@ void HeadlessClient::measureLatency() {
 
 // Connects as the connect button does and keeps the session until SIGINT or SIGTERM, which end it
 // the way the tray's exit does: the session end report first, then the exit path.
-void HeadlessClient::stayConnected() {
+QCoro::Task<> HeadlessClient::stayConnected() {
     mainWindow_.setText(QString(), localizer_.text(applicationTitleSimplified, applicationTitleEnglish));
     if (options_.mode != 0) {
         const bool pptp = options_.mode == 1;
@@ -317,16 +329,11 @@ void HeadlessClient::stayConnected() {
         pptp ? engines_.connection.pptpModeChosen() : engines_.connection.l2tpModeChosen();
     }
     engines_.connectionView.chooseStrongEncryption(options_.strongEncryption);
-    QEventLoop untilTerminated;
-    bool terminated = false;
-    TerminationSignal termination([&] {
-        terminated = true;
-        untilTerminated.quit();
-    });
+    // A signal that comes while the connect flow still waits is kept for the wait below.
+    Completion terminated;
+    TerminationSignal termination(terminated.finisher());
     engines_.connection.connectClicked(engines_.connectionView.connectRequest());
-    // A signal that came while the connect flow waited has asked already.
-    if (!terminated)
-        untilTerminated.exec();
+    co_await terminated;
     // Ended here, not in the signal's handler, which may run inside one of the engine's waits.
     engines_.connection.trayExit();
 }
@@ -334,7 +341,13 @@ void HeadlessClient::stayConnected() {
 } // namespace
 
 int runHeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out) {
-    return HeadlessClient(config, options, out).run();
+    HeadlessClient client(config, options, out);
+    QCoro::Task<> running;
+    // Started from the event loop, so that its exit, however early, ends a loop that runs.
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] { running = client.runToExit(); });
+    const int exitCode = QCoreApplication::exec();
+    client.rethrowFailure();
+    return exitCode;
 }
 
 } // namespace qovane

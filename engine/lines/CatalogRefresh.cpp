@@ -9,21 +9,24 @@
 
 namespace qovane {
 
-void refreshCatalog(SessionState& state, const ServiceClient& client, LineBrowser& browser, ControlView& mainWindow,
-                    const Localizer& localizer) {
-    const QString answer = client.getBlocking(ServiceRequest::LineListRefresh, state.service.mainHost, state.languageMode,
-                                      {state.account.viewToken, state.account.userName});
-    mainWindow.processPendingEvents();
+QCoro::Task<> CatalogRefresh::refresh() {
+    const FlowTicket ticket = flow_.start();
+    SessionState& state = context_.state;
+    const QList<QString> account{state.account.viewToken, state.account.userName};
+    const QString answer = co_await context_.client.get(ServiceRequest::LineListRefresh, state.service.mainHost,
+                                                        state.languageMode, account);
+    if (ticket.cancelled())
+        co_return;
     if (answer.isEmpty()) {
-        mainWindow.showMessage(
+        context_.mainWindow.showMessage(
             MessageKind::Notice,
-            localizer.text(QStringLiteral("无法更新服务器列表，请稍后再试"),
-                           QStringLiteral("Unable to update the server list, please try again later")));
-        return;
+            context_.localizer.text(QStringLiteral("无法更新服务器列表，请稍后再试"),
+                                    QStringLiteral("Unable to update the server list, please try again later")));
+        co_return;
     }
     loadCatalog(state, answer);
-    browser.restoreLineSelection();
-    browser.regionChanged();
+    context_.browser.restoreLineSelection();
+    context_.browser.regionChanged();
 }
 
 } // namespace qovane

@@ -35,13 +35,27 @@ QString lineLabel(const QString& lineBoxText) {
 SingleLatencyTest::SingleLatencyTest(SingleLatencyTestContext context) : context_(context) {}
 
 void SingleLatencyTest::testCurrentLine() {
-    if (running_)
+    runTest();
+}
+
+void SingleLatencyTest::retry() {
+    context_.dialog.clearLines();
+    runTest();
+}
+
+void SingleLatencyTest::cancel() {
+    if (!flow_.isRunning())
         return;
+    flow_.cancel();
+    context_.choice.setSingleTestEnabled(true);
+}
+
+QCoro::Task<> SingleLatencyTest::runTest() {
     LineChoiceView& choice = context_.choice;
     const QString line = choice.currentLine();
     if (line.contains(QStringLiteral("选择服务器"), Qt::CaseInsensitive) || line.trimmed().isEmpty()) {
         choice.focusLineBox();
-        return;
+        co_return;
     }
     const LineCatalog* catalog = context_.lines.catalog.get();
     const QString value = catalog ? catalog->lineValue(choice.selectedRegion(), line) : QString();
@@ -49,48 +63,49 @@ void SingleLatencyTest::testCurrentLine() {
         choice.showMessage(
             MessageKind::Notice,
             context_.localizer.text(errorText, QStringLiteral("Error occurred, please close the program to run")));
-        return;
+        co_return;
     }
     const QString host = unscrambleLineAddress(lineLabel(value), context_.scramble);
 
+    const FlowTicket ticket = flow_.start();
     context_.dialog.clearLines();
     context_.dialog.setTexts(context_.localizer.text(QStringLiteral("速度测试"), QStringLiteral("Test Speed")),
                              context_.localizer.text(QStringLiteral("重新测试"), QStringLiteral("Retry Test")));
     context_.dialog.showBesideMainWindow(dialogRight, dialogDown);
     choice.setSingleTestEnabled(false);
-    running_ = true;
-    runSeries(host);
-    running_ = false;
+    // The task is held apart from the co_await: GCC destroys by-value arguments created inside
+    // a co_await expression twice.
+    QCoro::Task<> series = runSeries(host, ticket);
+    co_await series;
+    if (ticket.cancelled())
+        co_return;
     choice.setSingleTestEnabled(true);
 }
 
-void SingleLatencyTest::retry() {
-    if (running_)
-        return;
-    context_.dialog.clearLines();
-    testCurrentLine();
-}
-
-void SingleLatencyTest::runSeries(const QString& host) {
+QCoro::Task<> SingleLatencyTest::runSeries(QString host, FlowTicket ticket) {
     // A name that cannot be resolved fails the first request, which ends the series.
-    const std::optional<QString> address = awaitAside<QString>([host] {
-        QString resolved;
-        return resolveHostIpv4(host, resolved) ? resolved : QString();
-    });
+    QCoro::Task<std::optional<QString>> resolving = awaitAside<QString>(
+        [host] {
+            QString resolved;
+            return resolveHostIpv4(host, resolved) ? resolved : QString();
+        },
+        ticket);
+    const std::optional<QString> address = co_await resolving;
     if (!address || address->isEmpty())
-        return;
+        co_return;
     EchoService& echo = context_.echo;
     for (int i = 0; i < requests; ++i) {
-        const std::optional<std::optional<int>> roundTrip = awaitAside<std::optional<int>>(
-            [&echo, target = *address] { return echo.echo(target, payloadBytes, 0, timeoutMs); });
+        QCoro::Task<std::optional<std::optional<int>>> echoing = awaitAside<std::optional<int>>(
+            [&echo, target = *address] { return echo.echo(target, payloadBytes, 0, timeoutMs); }, ticket);
+        const std::optional<std::optional<int>> roundTrip = co_await echoing;
         if (!roundTrip)
-            return;
+            co_return;
         showReply(*roundTrip);
-        context_.choice.processPendingEvents();
     }
 }
 
-template <typename Result, typename Request> std::optional<Result> SingleLatencyTest::awaitAside(Request request) {
+template <typename Result, typename Request>
+QCoro::Task<std::optional<Result>> SingleLatencyTest::awaitAside(Request request, FlowTicket ticket) {
     struct Outcome {
         std::atomic<bool> done{false};
         Result value{};
@@ -100,14 +115,13 @@ template <typename Result, typename Request> std::optional<Result> SingleLatency
         outcome->value = request();
         outcome->done.store(true, std::memory_order_release);
     });
+    Scheduler& scheduler = context_.scheduler;
     while (!outcome->done.load(std::memory_order_acquire)) {
-        const QDateTime before = context_.scheduler.now();
-        context_.scheduler.pauseWithMessages(pollMs);
-        // A pause that took no time means the application is quitting.
-        if (context_.scheduler.now() == before && !outcome->done.load(std::memory_order_acquire))
-            return std::nullopt;
+        co_await scheduler.pause(pollMs);
+        if (ticket.cancelled())
+            co_return std::nullopt;
     }
-    return outcome->value;
+    co_return outcome->value;
 }
 
 void SingleLatencyTest::showReply(std::optional<int> roundTripMs) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
+
 #include <QString>
+
+#include <QCoroTask>
 
 #include <optional>
 
@@ -30,9 +34,9 @@ struct SingleLatencyTestContext {
 
 // The single latency test of the current line (its button, the line menu, the dialog's retry):
 // seven echo requests of 32 bytes, one after the other, each answered by a line in the
-// dialog. Runs on the interface thread with its button disabled; each request
-// waits on a thread aside while the interface keeps handling events, so the dialog shows every
-// line as it comes and the windows stay responsive. Independent of the batch test.
+// dialog. Runs with its button disabled; each request waits on a thread aside while the
+// interface runs on, so the dialog shows every line as it comes. A newer test replaces a running
+// one, and closing the dialog ends it. Independent of the batch test.
 class SingleLatencyTest {
 public:
     static constexpr int requests = 7;
@@ -44,20 +48,24 @@ public:
     explicit SingleLatencyTest(SingleLatencyTestContext context);
 
     void testCurrentLine();
-    // The dialog's retry button: a fresh list, then the test again. Ignored while one runs.
+    // The dialog's retry button: a fresh list, then the test again.
     void retry();
+    // The dialog closed or the window exits: the running series ends and its button comes back.
+    void cancel();
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return flow_.isRunning(); }
 
 private:
-    void runSeries(const QString& host);
-    // Runs the request aside and handles events until it is done; nothing once the
-    // application is quitting, which ends the wait early.
-    template <typename Result, typename Request> std::optional<Result> awaitAside(Request request);
+    QCoro::Task<> runTest();
+    QCoro::Task<> runSeries(QString host, FlowTicket ticket);
+    // Runs the request aside and waits for it on the scheduler; nothing once the test was
+    // cancelled.
+    template <typename Result, typename Request>
+    QCoro::Task<std::optional<Result>> awaitAside(Request request, FlowTicket ticket);
     void showReply(std::optional<int> roundTripMs);
 
     SingleLatencyTestContext context_;
-    bool running_ = false;
+    FlowSlot flow_;
 };
 
 } // namespace qovane

@@ -9,10 +9,13 @@
 #include "core/view/ShellView.h"
 #include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionEngine.h"
+#include "engine/lines/CatalogRefresh.h"
 #include "engine/lines/LineChoiceView.h"
+#include "engine/lines/SingleLatencyTest.h"
 #include "engine/network/DnsManager.h"
 #include "engine/network/NetworkJournal.h"
 #include "engine/network/RouteEngine.h"
+#include "engine/session/StartupSequence.h"
 #include "engine/settings/SessionSettings.h"
 
 #include <QFile>
@@ -33,6 +36,7 @@ bool MainLifecycle::closeRequest() {
 }
 
 void MainLifecycle::exitPath() {
+    cancelFlows();
     if (context_.connection)
         context_.connection->shutDown();
     if (context_.state.account.signedIn) {
@@ -51,6 +55,15 @@ void MainLifecycle::exitPath() {
         context_.connection->removeDialEntry();
     context_.shell.setTrayVisible(false);
     removeLeftoverScripts();
+}
+
+void MainLifecycle::cancelFlows() {
+    if (context_.startup)
+        context_.startup->cancel();
+    if (context_.refresh)
+        context_.refresh->cancel();
+    if (context_.singleTest)
+        context_.singleTest->cancel();
 }
 
 // The remembered region and line are shared by every user of the machine.

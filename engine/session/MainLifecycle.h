@@ -4,6 +4,7 @@
 
 namespace qovane {
 
+class CatalogRefresh;
 class ConnectionEngine;
 class ControlView;
 class DnsManager;
@@ -15,6 +16,8 @@ class RouteEngine;
 class SessionSettings;
 class SettingsStore;
 class ShellView;
+class SingleLatencyTest;
+class StartupSequence;
 struct SessionState;
 
 struct LifecycleContext {
@@ -32,6 +35,10 @@ struct LifecycleContext {
     NetworkJournal* journal = nullptr;
     // Hangs up what is still connected at exit; none before the main window has one.
     ConnectionEngine* connection = nullptr;
+    // Flows still waiting at exit, cancelled so none of them touches the closing window.
+    StartupSequence* startup = nullptr;
+    CatalogRefresh* refresh = nullptr;
+    SingleLatencyTest* singleTest = nullptr;
 };
 
 // How the main window ends: the close request that may refuse, and the exit path that gives
@@ -57,6 +64,7 @@ public:
     void reportRecoveredNetwork();
 
 private:
+    void cancelFlows();
     void saveLineSelection();
     void removeLeftoverScripts();
 

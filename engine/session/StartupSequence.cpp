@@ -26,33 +26,27 @@ void guarded(const std::function<void()>& step) {
 
 } // namespace
 
-StartupSequence::StartupSequence(StartupContext context)
-    : context_(context), startupTimer_(context.scheduler.createTimer(1000, [this] { runStartup(); })) {}
+StartupSequence::StartupSequence(StartupContext context) : context_(context) {}
 
-StartupSequence::~StartupSequence() = default;
-
-void StartupSequence::windowShown() {
+QCoro::Task<> StartupSequence::windowShown() {
     if (context_.state.startup != StartupStage::NotStarted)
-        return;
+        co_return;
     context_.state.startup = StartupStage::Pending;
-    startupTimer_->start();
-}
-
-void StartupSequence::runStartup() {
-    if (context_.state.startup == StartupStage::Pending) {
-        guarded([this] { restoreLineSelection(); });
-        guarded([this] { context_.browser.clickRememberedRegion(); });
-        guarded([this] { makeCheckSeeds(); });
-        guarded([this] { context_.routes.routeModeChanged(context_.routeTypeIndex()); });
-        guarded([this] { showLineLabel(); });
-        guarded([this] { readLocalDns(); });
-        guarded([this] { context_.panel.loadSettings(); });
-        guarded([this] { showPages(); });
-    }
+    const FlowTicket ticket = flow_.start();
+    co_await context_.scheduler.pause(delayMs);
+    if (ticket.cancelled())
+        co_return;
+    // Marked done before any step runs: a step that lets events run (a page fetch) must not
+    // see the sequence as still due.
     context_.state.startup = StartupStage::Done;
-    startupTimer_->stop();
-    if (finished)
-        finished();
+    guarded([this] { restoreLineSelection(); });
+    guarded([this] { context_.browser.clickRememberedRegion(); });
+    guarded([this] { makeCheckSeeds(); });
+    guarded([this] { context_.routes.routeModeChanged(context_.routeTypeIndex()); });
+    guarded([this] { showLineLabel(); });
+    guarded([this] { readLocalDns(); });
+    guarded([this] { context_.panel.loadSettings(); });
+    guarded([this] { showPages(); });
 }
 
 void StartupSequence::restoreLineSelection() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
+
+#include <QCoroTask>
+
 #include <functional>
-#include <memory>
 
 namespace qovane {
 
@@ -13,7 +16,6 @@ class RouteEngine;
 class Scheduler;
 class SessionSettings;
 class ShellView;
-class Timer;
 struct AppConfig;
 struct SessionState;
 
@@ -37,17 +39,18 @@ struct StartupContext {
 // failing step is skipped and the next one runs.
 class StartupSequence {
 public:
+    static constexpr int delayMs = 1000;
+
     explicit StartupSequence(StartupContext context);
-    ~StartupSequence();
 
-    // The window was shown: the sequence becomes due (it runs only once per process).
-    void windowShown();
-
-    // Runs once the sequence has run, for whatever follows it (headless runs end there).
-    std::function<void()> finished;
+    // The window was shown: the sequence becomes due (it runs only once per process). The task
+    // ends once the sequence has run - at once when it was due or done before - for whatever
+    // follows it (headless runs go on from there).
+    QCoro::Task<> windowShown();
+    // The window is closing: a sequence still due never runs.
+    void cancel() { flow_.cancel(); }
 
 private:
-    void runStartup();
     void restoreLineSelection();
     void makeCheckSeeds();
     void showLineLabel();
@@ -55,7 +58,7 @@ private:
     void showPages();
 
     StartupContext context_;
-    std::unique_ptr<Timer> startupTimer_;
+    FlowSlot flow_;
 };
 
 } // namespace qovane

@@ -157,18 +157,40 @@ TEST_F(SingleLatencyTestTest, TheWindowKeepsHandlingEventsDuringTheSeries) {
     std::optional<qsizetype> linesWhenTimerFired;
     rig.scheduler.singleShot(100, [&] { linesWhenTimerFired = dialog.lines.size(); });
     single.testCurrentLine();
+    rig.scheduler.advance(1000);
     ASSERT_TRUE(linesWhenTimerFired);
     EXPECT_TRUE(*linesWhenTimerFired > 0 && *linesWhenTimerFired < 7) << *linesWhenTimerFired;
     EXPECT_EQ(dialog.lines, linesFor("HK 01", {30, 30, 30, 30, 30, 30, 30}));
     EXPECT_GE(rig.scheduler.elapsedMs(), 7 * 30);
 }
 
-TEST_F(SingleLatencyTestTest, QuittingEndsTheSeriesAndEnablesTheButton) {
+// Closing the dialog (or the window's exit) ends the series: no further request is sent, no
+// late answer is listed, and the button is back.
+TEST_F(SingleLatencyTestTest, ClosingTheDialogEndsTheSeriesAndEnablesTheButton) {
     rig.workers.asideDelayMs = 30;
     rig.echo.byHost[QStringLiteral("192.0.2.1")] = 30;
-    rig.scheduler.singleShot(100, [&] { rig.scheduler.quit(); });
+    rig.scheduler.singleShot(100, [&] { single.cancel(); });
     single.testCurrentLine();
+    rig.scheduler.advance(1000);
     EXPECT_LT(dialog.lines.size(), 7);
+    EXPECT_LE(rig.echo.requests.size(), dialog.lines.size() + 1);
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("cesu")));
+    EXPECT_FALSE(single.isRunning());
+}
+
+// The line menu's test while a series runs: the newer test replaces it, and only the newer
+// line's answers are listed.
+TEST_F(SingleLatencyTestTest, ANewerTestReplacesTheRunningOne) {
+    rig.workers.asideDelayMs = 30;
+    rig.echo.byHost[QStringLiteral("192.0.2.1")] = 30;
+    rig.echo.byHost[QStringLiteral("192.0.2.3")] = 5;
+    rig.scheduler.singleShot(100, [&] {
+        rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("HK 03"));
+        single.testCurrentLine();
+    });
+    single.testCurrentLine();
+    rig.scheduler.advance(2000);
+    EXPECT_EQ(dialog.lines, linesFor("HK 03", {5, 5, 5, 5, 5, 5, 5}));
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("cesu")));
     EXPECT_FALSE(single.isRunning());
 }

@@ -9,6 +9,7 @@
 #include "engine/lines/SingleLatencyTest.h"
 #include "engine/lines/ThreadedLatencyWorkers.h"
 #include "protocol/Scramble.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/common/WidgetControlView.h"
 #include "ui/lines/NamedLineChoiceView.h"
 #include "ui/lines/QtLineBrowserView.h"
@@ -17,6 +18,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -115,14 +117,31 @@ TEST(SingleTestDialogTest, ASeriesFillsTheDialogWhileTheWindowRuns) {
         single.retry();
     };
 
+    dialog.closed = [&] {
+        single.cancel();
+    };
+    const auto finished = [&] {
+        return testing::waitUntil([&] { return !single.isRunning(); });
+    };
+
     single.testCurrentLine();
+    ASSERT_TRUE(finished());
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     EXPECT_EQ(listLines(*list), QStringList(7, QStringLiteral("HK 01:  time=3 ms")));
     EXPECT_TRUE(controls.isEnabled(QStringLiteral("cesu")));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("速度测试"));
 
     dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    ASSERT_TRUE(finished());
     EXPECT_EQ(list->count(), 7);
+
+    // Closed before its first answer: the series ends there and the button is back.
+    single.testCurrentLine();
+    dialog.close();
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(controls.isEnabled(QStringLiteral("cesu")));
+    QTest::qWait(100);
+    EXPECT_EQ(list->count(), 0);
 }
 
 } // namespace

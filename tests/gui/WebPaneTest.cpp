@@ -1,6 +1,7 @@
 #include "ui/common/WebPane.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
@@ -107,13 +108,13 @@ TEST_F(WebPaneTest, ShowsThePageDecodedInItsCharset) {
         WebPane pane;
         if (!page.charset.isEmpty())
             pane.setCharset(page.charset);
-        pane.navigate(url(QLatin1String(page.path)));
+        QCoro::waitFor(pane.navigate(url(QLatin1String(page.path))));
         EXPECT_EQ(pane.toPlainText(), newsText);
     }
 }
 
 TEST_F(WebPaneTest, ScriptsAreNeitherRunNorShown) {
-    pane_.navigate(url(QStringLiteral("/scripted")));
+    QCoro::waitFor(pane_.navigate(url(QStringLiteral("/scripted"))));
     EXPECT_EQ(pane_.toPlainText(), QStringLiteral("visible\nalso visible"));
 }
 
@@ -121,9 +122,9 @@ TEST_F(WebPaneTest, AFailedFetchLeavesThePaneEmpty) {
     for (const QString& failing : {url(QStringLiteral("/missing")), QStringLiteral("http://127.0.0.1:1/page"),
                                    QStringLiteral("not an address")}) {
         SCOPED_TRACE(failing.toStdString());
-        pane_.navigate(url(QStringLiteral("/utf8")));
+        QCoro::waitFor(pane_.navigate(url(QStringLiteral("/utf8"))));
         ASSERT_FALSE(pane_.toPlainText().isEmpty());
-        pane_.navigate(failing);
+        QCoro::waitFor(pane_.navigate(failing));
         EXPECT_EQ(pane_.toPlainText(), QString());
     }
 }
@@ -150,7 +151,8 @@ TEST_F(WebPaneTest, OnlyWebLinksLeaveForTheBrowser) {
         SCOPED_TRACE(link.href.toStdString());
         opened.clear();
         activated.clear();
-        pane_.navigate(url(QStringLiteral("/link?href=") + QString::fromLatin1(QUrl::toPercentEncoding(link.href))));
+        QCoro::waitFor(pane_.navigate(
+            url(QStringLiteral("/link?href=") + QString::fromLatin1(QUrl::toPercentEncoding(link.href)))));
         const QUrl before = pane_.source();
         ASSERT_NO_FATAL_FAILURE(clickOn(QStringLiteral("follow")));
         EXPECT_EQ(activated.count(), 1);
@@ -161,12 +163,21 @@ TEST_F(WebPaneTest, OnlyWebLinksLeaveForTheBrowser) {
 }
 
 TEST_F(WebPaneTest, TheLaterNavigationWinsWhicheverAnswersFirst) {
-    QTimer::singleShot(0, &pane_, [this] {
-        pane_.navigate(url(QStringLiteral("/fast")));
-        releaseSlowPage();
-    });
-    pane_.navigate(url(QStringLiteral("/slow")));
+    QCoro::Task<> slow = pane_.navigate(url(QStringLiteral("/slow")));
+    QCoro::waitFor(pane_.navigate(url(QStringLiteral("/fast"))));
+    releaseSlowPage();
+    QCoro::waitFor(std::move(slow));
     EXPECT_EQ(pane_.toPlainText(), QStringLiteral("fast page"));
+}
+
+// The window holding the pane may close while its page is still on the way.
+TEST_F(WebPaneTest, APaneGoneBeforeItsPageCameIsLeftAlone) {
+    auto pane = std::make_unique<WebPane>();
+    QCoro::Task<> loading = pane->navigate(url(QStringLiteral("/slow")));
+    pane.reset();
+    releaseSlowPage();
+    QCoro::waitFor(std::move(loading));
+    SUCCEED();
 }
 
 TEST(WithoutScriptsTest, RemovesEveryScriptElement) {

@@ -13,15 +13,18 @@ WebPane::WebPane(QWidget* parent) : QTextBrowser(parent) {
     connect(this, &QTextBrowser::anchorClicked, this, &WebPane::activateLink);
 }
 
-void WebPane::navigate(const QString& url) {
+QCoro::Task<> WebPane::navigate(QString url) {
     const quint64 navigation = ++navigation_;
     HttpTextRequest request;
     request.url = url;
     request.charset = charset_;
     const QPointer<WebPane> alive(this);
-    const QString page = fetchHttpTextBlocking(request);
+    // Held apart from the co_await: GCC destroys by-value arguments created inside a co_await
+    // expression twice.
+    QCoro::Task<QString> fetching = fetchHttpText(request);
+    const QString page = co_await fetching;
     if (!alive || navigation != navigation_)
-        return;
+        co_return;
     pageUrl_ = QUrl(url);
     if (page.isEmpty())
         clear();

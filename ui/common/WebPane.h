@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QTextBrowser>
 
+#include <QCoroTask>
+
 #include <functional>
 
 namespace qovane {
@@ -21,11 +23,11 @@ public:
     void setCharset(const QByteArray& charset) { charset_ = charset; }
     QByteArray charset() const { return charset_; }
 
-    // Fetches and shows the page, waiting in a nested event loop so the window keeps painting;
-    // the page's relative links are resolved against `url`. A failed fetch leaves the pane
-    // empty. When a later navigate overtakes this one, the later page wins whichever answer
-    // comes first.
-    void navigate(const QString& url);
+    // Fetches and shows the page; the task ends once it is shown, and the window runs on
+    // meanwhile. The page's relative links are resolved against `url`. A failed fetch leaves the
+    // pane empty. When a later navigate overtakes this one, the later page wins whichever answer
+    // comes first; a pane destroyed meanwhile is left alone.
+    QCoro::Task<> navigate(QString url);
 
     std::function<void(const QString& url)> openExternal;
 

@@ -29,6 +29,10 @@ SingleTestDialog::SingleTestDialog(QWidget* mainWindow)
         if (retry)
             retry();
     });
+    connect(this, &QDialog::finished, this, [this] {
+        if (closed)
+            closed();
+    });
 }
 
 void SingleTestDialog::setTexts(const QString& caption, const QString& retryButton) {

@@ -21,6 +21,8 @@ public:
 
     // Called by the retry button.
     std::function<void()> retry;
+    // Called when the user closes the dialog.
+    std::function<void()> closed;
 
     void setTexts(const QString& caption, const QString& retryButton) override;
     void clearLines() override;
