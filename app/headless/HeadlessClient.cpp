@@ -127,7 +127,7 @@ private:
     QCoro::Task<int> run() {
         if (engines_.network.recoverLeftovers().restoredAnything())
             lifecycle().reportRecoveredNetwork();
-        const LoginOutcome outcome = signIn();
+        const LoginOutcome outcome = co_await signIn();
         if (outcome != LoginOutcome::SignedIn)
             co_return exitCodeOf(outcome);
         AdvancedSettings({state_, settings_, localizer_,
@@ -151,7 +151,7 @@ private:
         return MainLifecycle({state_, mainWindow_, lineChoice_, mainWindow_, localizer_, settings_, panel_, *hotkeys_,
                               engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     }
-    LoginOutcome signIn();
+    QCoro::Task<LoginOutcome> signIn();
     QCoro::Task<> startUp();
     bool pickLine();
     void showPanelDesign();
@@ -186,7 +186,7 @@ private:
     std::exception_ptr failure_;
 };
 
-LoginOutcome HeadlessClient::signIn() {
+QCoro::Task<LoginOutcome> HeadlessClient::signIn() {
     const auto switchTo = [this](int index) {
         switchLanguage(index, state_.languageMode, [](int) {});
     };
@@ -194,7 +194,8 @@ LoginOutcome HeadlessClient::signIn() {
     NamedSignedInView signedInView(mainWindow_, urls_, localizer_);
     loginView.selectLanguage(0); // as the sign-in window's list starts
     FlowSlot restoring;
-    QCoro::waitFor(restoreLoginPreferences(loginView, settings_, secrets_, switchTo, restoring.start()));
+    QCoro::Task<> restore = restoreLoginPreferences(loginView, settings_, secrets_, switchTo, restoring.start());
+    co_await restore;
     loginView.fillUserName(options_.userName);
     if (options_.password)
         loginView.fillPassword(*options_.password);
@@ -206,7 +207,8 @@ LoginOutcome HeadlessClient::signIn() {
                      signedInView, actions_, reminder_, [this](const QString& text) {
                          loadCatalog(state_, text);
                      }});
-    return QCoro::waitFor(login.signIn());
+    QCoro::Task<LoginOutcome> signingIn = login.signIn();
+    co_return co_await signingIn;
 }
 
 QCoro::Task<> HeadlessClient::startUp() {

@@ -17,7 +17,8 @@ struct SignedInAccount {
     QString checkSeedB;
 };
 
-// Service endpoints (host:port) and what the network check announced.
+// Service endpoints (host:port, or scheme://host:port when not plain http) and what the network
+// check announced.
 struct ServiceAnnouncement {
     QString mainHost;
     QString fallbackHost;

@@ -11,6 +11,7 @@
 #include "engine/network/RouteEngine.h"
 #include "engine/settings/SessionSettings.h"
 #include "protocol/AccountDigests.h"
+#include "protocol/ServiceRequests.h"
 
 #include <exception>
 
@@ -74,7 +75,7 @@ void StartupSequence::readLocalDns() {
 }
 
 void StartupSequence::showPages() {
-    const QString base = QLatin1String("http://") + context_.state.service.mainHost + QLatin1String("/qvclient61032/");
+    const QString base = serviceBaseUrl(context_.state.service.mainHost) + QLatin1String("/qvclient61032/");
     context_.shell.navigate(QStringLiteral("web1"), base + QLatin1String("maintop.htm"));
     context_.shell.navigate(QStringLiteral("web2"), base + QLatin1String("news.htm"));
 }
