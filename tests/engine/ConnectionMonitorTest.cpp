@@ -350,6 +350,28 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{Verdict::UsedUp, language::traditionalChinese, "T:已经断开",
                     "T:您的帐户使用时间已用完，请充值后再试"}));
 
+// The user's disconnect comes while the report waits for its answer: the late verdict belongs to
+// a session that is over and must not end the next one or tell the user anything.
+TEST(VerdictTest, AVerdictArrivingAfterTheUsersDisconnectIsIgnored) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.service.answers[ServiceRequest::OnlineStatusReport] = rig.config.protocol.limitToken;
+    rig.service.delaysMs[ServiceRequest::OnlineStatusReport] = 5000;
+    rig.connectAndSettle(); // up at 2 s, first report sent at 6 s, answered at 11 s
+    rig.scheduler.advance(5000);
+    ASSERT_EQ(rig.service.sent(ServiceRequest::OnlineStatusReport).size(), 1);
+    rig.engine->disconnectClicked();
+    rig.service.delaysMs.clear();
+    rig.service.answers[ServiceRequest::OnlineStatusReport] = QStringLiteral("ok");
+    rig.connect();
+    rig.scheduler.advance(2000);
+    ASSERT_TRUE(rig.state.dial.connected);
+    rig.scheduler.advance(5000); // past the late answer at 11 s
+
+    EXPECT_TRUE(rig.state.dial.connected) << "the late verdict ended the new session";
+    EXPECT_TRUE(rig.window.messages.isEmpty());
+}
+
 TEST(VerdictTest, AnAnswerThatMatchesOnlyAfterTrimmingIsNoVerdict) {
     ConnectionRig rig;
     useTrackedLine(rig);

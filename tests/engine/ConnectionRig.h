@@ -51,8 +51,9 @@ public:
     int hiddenToTray = 0;
 };
 
-// The service as the connection engine reaches it: answers set per request, at once or after a
-// delay of virtual time set per request; every request kept with the virtual time it was sent at.
+// The service as the connection engine reaches it: answers set per request, given at once or,
+// as they stood when the request came, after a delay of virtual time set per request; every request kept with the
+// virtual time it was sent at.
 class ScriptedService {
 public:
     struct Request {
@@ -68,10 +69,11 @@ public:
     }
     QCoro::Task<QString> answer(VirtualScheduler& scheduler, ServiceRequest request, QList<QString> values) {
         requests.append({request, values, scheduler.elapsedMs()});
+        const auto found = answers.find(request);
+        const QString answer = found == answers.end() ? QString() : found->second;
         if (const auto delay = delaysMs.find(request); delay != delaysMs.end())
             co_await scheduler.pause(delay->second);
-        const auto found = answers.find(request);
-        co_return found == answers.end() ? QString() : found->second;
+        co_return answer;
     }
     QList<Request> sent(ServiceRequest request) const {
         QList<Request> matching;
