@@ -96,7 +96,14 @@ QCoro::Task<> ConnectionEngine::restartRotation() {
     const SessionState& state = context_.state;
     if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
         co_return;
-    const int seconds = state.panel.autoChangeIpSeconds.seconds();
+    int seconds = 0;
+    try {
+        seconds = state.panel.autoChangeIpSeconds.seconds();
+    } catch (const FlowError& error) {
+        // The timer handler that started this shows data errors; a task would swallow them.
+        context_.view.showMessage(MessageKind::Warning, error.text);
+        co_return;
+    }
     if (seconds < 30 || !rotationTimer_->isActive())
         co_return;
     rotationTimer_->stop();
