@@ -59,24 +59,27 @@ void EmulatedDialServices::writeProhibitIpSec(bool createParameters) {
     prohibitIpSec_ = {ProhibitIpSecValue::Kind::Number, 1};
 }
 
-void EmulatedDialServices::restartDialServices(Scheduler& scheduler) {
+QCoro::Task<> EmulatedDialServices::restartDialServices(Scheduler& scheduler) {
+    const std::weak_ptr<bool> alive = alive_;
     writeProhibitIpSec(true);
     const auto serviceHost = std::find_if(processes_.begin(), processes_.end(), [](const Process& process) {
         return process.executableName.toLower() == QLatin1String("svchost.exe") &&
                process.commandLine.contains(QLatin1String("-k netsvc"));
     });
     if (serviceHost == processes_.end())
-        return;
+        co_return;
 
     terminated_.push_back(serviceHost->id);
     processes_.erase(serviceHost);
     // A second start catches a service that was still stopping at the first.
     for (const QString& name : dialServiceNames) {
         startedServices_.append(name);
-        scheduler.pauseWithMessages(1000);
+        co_await scheduler.pause(1000);
+        if (alive.expired())
+            co_return;
         startedServices_.append(name);
     }
-    scheduler.pauseWithMessages(10000);
+    co_await scheduler.pause(10000);
 }
 
 } // namespace qovane

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 namespace qovane {
@@ -30,7 +31,7 @@ public:
 
     L2tpReadiness l2tpReadiness() const override;
     void allowL2tpWithoutIpSec() override { writeProhibitIpSec(false); }
-    void restartDialServices(Scheduler& scheduler) override;
+    QCoro::Task<> restartDialServices(Scheduler& scheduler) override;
     void enableServiceRestart() override { debugPrivilegeEnabled_ = true; }
 
     bool parametersPresent() const { return parametersPresent_; }
@@ -55,6 +56,8 @@ private:
     std::vector<quint32> terminated_;
     QStringList startedServices_;
     bool debugPrivilegeEnabled_ = false;
+    // A restart still waiting when these services are gone must not touch them.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace qovane

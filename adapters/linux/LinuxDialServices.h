@@ -15,7 +15,7 @@ public:
 
     L2tpReadiness l2tpReadiness() const override;
     void allowL2tpWithoutIpSec() override {}
-    void restartDialServices(Scheduler&) override {}
+    QCoro::Task<> restartDialServices(Scheduler&) override { co_return; }
     void enableServiceRestart() override {}
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 namespace qovane {
 
 class Scheduler;
@@ -25,9 +27,9 @@ public:
     // it takes effect with the next restart.
     virtual void allowL2tpWithoutIpSec() = 0;
     // Records the setting (creating the place it is kept in when missing) and restarts the
-    // services that must read it. The restart waits through `scheduler` so the window stays live;
-    // when nothing can be restarted it returns at once.
-    virtual void restartDialServices(Scheduler& scheduler) = 0;
+    // services that must read it. The task waits on `scheduler` between the steps, so everything
+    // else runs meanwhile; when nothing can be restarted it ends at once.
+    virtual QCoro::Task<> restartDialServices(Scheduler& scheduler) = 0;
 
     // At start-up: lets this process restart the services later; failures are not reported.
     virtual void enableServiceRestart() = 0;

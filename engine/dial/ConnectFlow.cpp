@@ -28,46 +28,44 @@ bool isRealmMark(const QString& marknum) {
 
 } // namespace
 
-void ConnectionEngine::connectFlow(Flow flow, const ConnectRequest& request) {
-    if (connecting_ || shutDown_)
-        return;
-    connecting_ = true;
+QCoro::Task<> ConnectionEngine::connectFlow(Starter starter, ConnectRequest request) {
+    if (shutDown_)
+        co_return;
+    const FlowTicket ticket = connectFlow_.start();
+    const Flow flow = starter == Starter::Rotation ? Flow::Rotation : Flow::User;
     try {
-        runConnectFlow(flow, request);
-    } catch (...) {
-        connecting_ = false;
-        throw;
+        co_await runConnectFlow(ticket, flow, request);
+    } catch (const FlowError& error) {
+        if (!ticket.cancelled() && starter == Starter::User)
+            context_.view.showMessage(MessageKind::Warning, error.text);
     }
-    connecting_ = false;
 }
 
-void ConnectionEngine::runConnectFlow(Flow flow, const ConnectRequest& request) {
+QCoro::Task<> ConnectionEngine::runConnectFlow(FlowTicket ticket, Flow flow, ConnectRequest request) {
     SessionState& state = context_.state;
     ConnectionView& view = context_.view;
     if (!context_.panel.checkSettings())
-        return;
+        co_return;
     context_.panel.saveSettings();
     if (flow == Flow::User && switchedOn(state.panel.cleanBrowserCache)) {
         status(QStringLiteral("正在清理缓存和cookies"), QStringLiteral("cleaning IE cache and cookies"),
                StatusTone::Alert);
         if (!context_.browserCleaner.clearCookies() || !context_.browserCleaner.clearCache())
-            return;
+            co_return;
     }
     state.lines.rotationNode = state.lines.selectedNode =
         context_.focusedLineNode ? context_.focusedLineNode() : noLineNode;
     if (request.lineName.trimmed().isEmpty()) {
         view.focusLineBox();
-        return;
+        co_return;
     }
     view.lockConnectControls();
     state.dial.connected = false;
     preparation_.removeDialEntry();
-    if (shutDown_)
-        return;
 
     DialTarget target;
     if (!resolveLine(request, target))
-        return;
+        co_return;
     const int lineStatus = wholeNumber(target.l2tpstatus);
     const int protocolCode = lineStatus >= 1 && lineStatus <= 3 ? lineStatus : 0;
     context_.routes.preparePreDialRoutes(target.host);
@@ -80,16 +78,16 @@ void ConnectionEngine::runConnectFlow(Flow flow, const ConnectRequest& request) 
     // Code 1 follows the radio buttons, 2 forces PPTP, 3 forces L2TP; an unknown code dials L2TP
     // without preparing for it.
     if ((request.mode == DialProtocol::L2tp && protocolCode == 1) || protocolCode == 3) {
-        const bool prepared = preparation_.prepareL2tp();
-        if (shutDown_)
-            return;
+        const bool prepared = co_await preparation_.prepareL2tp();
+        if (ticket.cancelled())
+            co_return;
         if (!prepared) {
             view.showMessage(
                 MessageKind::Notice,
                 localizer.text(QStringLiteral("系统出错，不支持L2TP，将以模式一连接"),
                                QStringLiteral("System error, does not support L2TP, will be linked with Mode 1")));
             disconnectClicked();
-            return;
+            co_return;
         }
     }
     const DialProtocol protocol = (request.mode == DialProtocol::Pptp && protocolCode == 1) || protocolCode == 2
@@ -98,13 +96,14 @@ void ConnectionEngine::runConnectFlow(Flow flow, const ConnectRequest& request) 
     const QString checkCode = makeCheckCode({state.account.checkSeedA, state.account.checkSeedB}, context_.protocol);
     state.dial.serverAddress = target.host;
     state.dial.credentialsSource = target.marknum;
-    if (!obtainCredentials(checkCode))
-        return;
+    const bool authorized = co_await obtainCredentials(ticket, checkCode);
+    if (ticket.cancelled() || !authorized)
+        co_return;
     state.dial.entryName = dialEntryNameAt(context_.scheduler.now());
     state.dial.sessionId =
         sessionUniqueIdAt(context_.scheduler.now(), [] { return int(QRandomGenerator::global()->bounded(10)); });
     if (!startDial(protocol, request.strongEncryption && protocol == DialProtocol::Pptp))
-        return;
+        co_return;
     if (flow == Flow::User)
         armRotation();
 }
@@ -131,7 +130,7 @@ bool ConnectionEngine::resolveLine(const ConnectRequest& request, DialTarget& ta
 
 // Mark 1 dials with the account itself, marks 3 to 7 with the account in a realm; every other
 // line asks the service, which may issue credentials of its own (and then tracks the session).
-bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
+QCoro::Task<bool> ConnectionEngine::obtainCredentials(FlowTicket ticket, QString checkCode) {
     SessionState& state = context_.state;
     if (state.dial.credentialsSource == QLatin1String("1") || isRealmMark(state.dial.credentialsSource)) {
         state.dial.userName =
@@ -140,19 +139,17 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
                 : QStringLiteral("rarorarur0") + state.dial.credentialsSource + u'\\' + state.account.userName;
         state.dial.password = state.account.password;
         state.dial.statusReportOff = true;
-        return true;
+        co_return true;
     }
-    const QString answer =
-        context_.post(ServiceRequest::LineAuthorization,
-                      {state.dial.serverAddress, state.account.userName, state.account.password, checkCode});
-    context_.view.processPendingEvents();
-    if (shutDown_)
-        return false;
+    const QList<QString> values = {state.dial.serverAddress, state.account.userName, state.account.password, checkCode};
+    const QString answer = co_await context_.post(ServiceRequest::LineAuthorization, values);
+    if (ticket.cancelled())
+        co_return false;
     if (answer.isEmpty()) {
         disconnectClicked();
         status(QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试"),
                QStringLiteral("network quality is poor, please try connecting again or try again later"));
-        return false;
+        co_return false;
     }
     const DialCredentials credentials =
         readAuthorizationAnswer(answer, state.account.userName, state.account.password, context_.protocol);
@@ -166,9 +163,9 @@ bool ConnectionEngine::obtainCredentials(const QString& checkCode) {
                                     QStringLiteral("Unable to query the server line information, please try "
                                                    "connecting again or try again later.")));
         disconnectClicked();
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
 // Strong encryption is a PPTP setting; the caller never asks it for L2TP.

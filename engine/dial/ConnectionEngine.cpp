@@ -12,7 +12,6 @@ ConnectionEngine::ConnectionEngine(ConnectionContext context)
                                                   context_.scheduler, context_.view, context_.localizer}),
       reporter_({context_.state.account, context_.state.service, context_.state.dial, context_.protocol,
                  context_.localizer, context_.scheduler, context_.dialer, context_.post,
-                 [this] { context_.view.processPendingEvents(); },
                  [this](const QString& verdict) {
                      endSessionByService(verdict);
                  }}) {
@@ -33,7 +32,7 @@ ConnectionEngine::ConnectionEngine(ConnectionContext context)
         }
     });
     rotationTimer_ = scheduler.createTimer(0, [this] {
-        if (rotationStep_ && !connecting_)
+        if (rotationStep_ && !connectFlow_.isRunning())
             rotationStep_();
     });
 }
@@ -51,18 +50,18 @@ void ConnectionEngine::status(const QString& simplified, const QString& english,
 }
 
 void ConnectionEngine::connectClicked(const ConnectRequest& request) {
-    guarded([this, &request] { connectFlow(Flow::User, request); });
+    rotationFlow_.cancel();
+    connectFlow(Starter::User, request);
 }
 
 // Rotation moves on at its next tick or restart, so a data error ends this change quietly.
 void ConnectionEngine::connectForRotation(const ConnectRequest& request) {
-    try {
-        connectFlow(Flow::Rotation, request);
-    } catch (const FlowError&) {
-    }
+    connectFlow(Starter::Rotation, request);
 }
 
 void ConnectionEngine::disconnectClicked() {
+    connectFlow_.cancel();
+    rotationFlow_.cancel();
     disconnect(Flow::User);
 }
 
@@ -86,6 +85,9 @@ void ConnectionEngine::forceL2tpSettings() {
 
 void ConnectionEngine::shutDown() {
     shutDown_ = true;
+    connectFlow_.cancel();
+    rotationFlow_.cancel();
+    preparation_.cancel();
     for (Timer* timer : {dialProgressTimer_.get(), dialDeadlineTimer_.get(), connectionNoticeTimer_.get(),
                          trafficTimer_.get(), watchdogTimer_.get(), rotationTimer_.get()})
         timer->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/Scheduler.h"
+#include "engine/common/FlowSlot.h"
 #include "engine/common/ServicePoster.h"
 #include "engine/common/SessionState.h"
 #include "engine/dial/ConnectionView.h"
@@ -64,11 +65,13 @@ public:
     ConnectionEngine(const ConnectionEngine&) = delete;
     ConnectionEngine& operator=(const ConnectionEngine&) = delete;
 
-    // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box.
+    // The user's connect (button, tray, tree menu, Enter). Errors are shown in an error box. A
+    // connect or rotation change still waiting goes no further.
     void connectClicked(const ConnectRequest& request);
     // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
-    // shown.
+    // shown. A connect still waiting goes no further.
     void connectForRotation(const ConnectRequest& request);
+    // Also stops a connect or rotation change still waiting: nothing is dialled after it.
     void disconnectClicked();
     // IP rotation's disconnect: the rotation timer keeps running.
     void disconnectForRotation();
@@ -89,6 +92,11 @@ public:
     // failed dial restarts it and the user's disconnect stops it.
     Timer& rotationTimer() { return *rotationTimer_; }
     void setRotationStep(std::function<void()> step) { rotationStep_ = std::move(step); }
+    // A rotation change runs under this ticket, so the user's disconnect, a newer change and the
+    // exit stop it while it waits.
+    FlowTicket startRotationFlow() { return rotationFlow_.start(); }
+    void cancelRotationFlow() { rotationFlow_.cancel(); }
+    bool isConnecting() const { return connectFlow_.isRunning(); }
     // Stops a running batch latency test; called once a connection is up.
     void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
 
@@ -101,12 +109,14 @@ public:
 
 private:
     enum class Flow { User, Rotation };
+    // Who started a connect: the user's errors are shown, the automatic ones end quietly.
+    enum class Starter { User, Redial, Rotation };
 
     // Connect flow.
-    void connectFlow(Flow flow, const ConnectRequest& request);
-    void runConnectFlow(Flow flow, const ConnectRequest& request);
+    QCoro::Task<> connectFlow(Starter starter, ConnectRequest request);
+    QCoro::Task<> runConnectFlow(FlowTicket ticket, Flow flow, ConnectRequest request);
     bool resolveLine(const ConnectRequest& request, DialTarget& target);
-    bool obtainCredentials(const QString& checkCode);
+    QCoro::Task<bool> obtainCredentials(FlowTicket ticket, QString checkCode);
     bool startDial(DialProtocol protocol, bool strongEncryption);
     void armRotation();
     void restoreIdleControls();
@@ -123,7 +133,7 @@ private:
     // Whether a session's end stops the dial progress poll too.
     enum class ProgressPoll { Stop, Keep };
     void endSession(ProgressPoll poll);
-    void restartRotation();
+    QCoro::Task<> restartRotation();
     void redial();
     // The service's verdict on a tracked session (over its limit, expired, used up) ends it.
     void endSessionByService(const QString& verdict);
@@ -149,9 +159,10 @@ private:
     std::function<void()> rotationStep_;
     std::function<void()> stopLatencyTest_;
     int redialCount_ = 0;
-    // A connect flow is under way: its waits let timers run, and neither the watchdog nor a
-    // rotation may start another flow or end the session inside it.
-    bool connecting_ = false;
+    // A connect flow is under way while its ticket lives: neither the watchdog nor the rotation
+    // timer starts another flow or ends the session inside it.
+    FlowSlot connectFlow_;
+    FlowSlot rotationFlow_;
     bool shutDown_ = false;
 };
 

@@ -92,15 +92,25 @@ void ConnectionEngine::dialDeadlineReached() {
         restartRotation();
 }
 
-void ConnectionEngine::restartRotation() {
+QCoro::Task<> ConnectionEngine::restartRotation() {
     const SessionState& state = context_.state;
     if (!switchedOn(state.panel.autoChangeIp) || state.panel.autoChangeIpSeconds.isEmpty())
-        return;
-    const int seconds = state.panel.autoChangeIpSeconds.seconds();
+        co_return;
+    int seconds = 0;
+    try {
+        seconds = state.panel.autoChangeIpSeconds.seconds();
+    } catch (const FlowError& error) {
+        // The timer handler that started this shows data errors; a task would swallow them.
+        context_.view.showMessage(MessageKind::Warning, error.text);
+        co_return;
+    }
     if (seconds < 30 || !rotationTimer_->isActive())
-        return;
+        co_return;
     rotationTimer_->stop();
-    context_.scheduler.pauseWithMessages(1000);
+    const FlowTicket ticket = rotationFlow_.start();
+    co_await context_.scheduler.pause(1000);
+    if (ticket.cancelled())
+        co_return;
     rotationTimer_->setInterval((seconds + 10) * 1000);
     if (rotationStep_)
         rotationStep_();
@@ -139,8 +149,10 @@ void ConnectionEngine::refreshTraffic() {
 
 void ConnectionEngine::checkConnectionAlive() {
     SessionState& state = context_.state;
-    // A connect flow waiting inside this tick's own redial is not a lost connection.
-    if (connecting_ || context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected)
+    // A connect flow still waiting, or a dial still negotiating within its deadline, is not a
+    // lost connection.
+    if (connectFlow_.isRunning() || dialDeadlineTimer_->isActive() ||
+        context_.dialer.connectionStatus(state.dial.handle) == DialProgress::Connected)
         return;
     const Localizer& localizer = context_.localizer;
     state.dial.connected = false;
@@ -149,18 +161,19 @@ void ConnectionEngine::checkConnectionAlive() {
                                localizer.text(QStringLiteral("已经断开连接"), QStringLiteral("vpn is disconnected")),
                                10000);
     endSession(ProgressPoll::Keep);
-    if (switchedOn(state.panel.redial))
-        redial();
+    // Without redial the loss is told once; the watchdog waits for the next connection.
+    if (!switchedOn(state.panel.redial)) {
+        watchdogTimer_->stop();
+        return;
+    }
+    redial();
     if (redialCount_ >= redialLimit)
         watchdogTimer_->stop();
 }
 
 void ConnectionEngine::redial() {
-    try {
-        connectFlow(Flow::User, context_.view.connectRequest());
-        ++redialCount_;
-    } catch (const FlowError&) {
-    }
+    ++redialCount_;
+    connectFlow(Starter::Redial, context_.view.connectRequest());
     if (context_.state.panel.redialSeconds.isEmpty())
         return;
     try {

@@ -54,14 +54,14 @@ void DialPreparation::removeDialEntry() {
     dialer.deleteEntry(dial.entryName);
 }
 
-bool DialPreparation::prepareL2tp() {
+QCoro::Task<bool> DialPreparation::prepareL2tp() {
     switch (context_.services.l2tpReadiness()) {
     case L2tpReadiness::Unsupported:
-        return false;
+        co_return false;
     case L2tpReadiness::Unreadable:
         throw FlowError{QStringLiteral("Invalid data type for 'ProhibitIpSec'")};
     case L2tpReadiness::Ready:
-        return true;
+        co_return true;
     case L2tpReadiness::NeedsRestart:
         break;
     }
@@ -78,16 +78,19 @@ bool DialPreparation::prepareL2tp() {
     context_.view.showStatus(localizer.text(QStringLiteral("正在进行L2TP设置，请稍等10秒左右......"),
                                             QStringLiteral("Setting L2TP parameters, please wait for 10 seconds...")),
                              StatusTone::Alert);
-    context_.services.restartDialServices(context_.scheduler);
-    return true;
+    co_await context_.services.restartDialServices(context_.scheduler);
+    co_return true;
 }
 
-void DialPreparation::forceL2tpSettings() {
+QCoro::Task<> DialPreparation::forceL2tpSettings() {
     const Localizer& localizer = context_.localizer;
     if (!context_.view.askYesNo(localizer.text(QStringLiteral("确定要强制生效L2TP的设置吗？"),
                                                QStringLiteral("Will force L2TP settings ?"))))
-        return;
-    context_.services.restartDialServices(context_.scheduler);
+        co_return;
+    const FlowTicket ticket = forcedRestart_.start();
+    co_await context_.services.restartDialServices(context_.scheduler);
+    if (ticket.cancelled())
+        co_return;
     context_.view.showMessage(
         MessageKind::Information,
         localizer.text(QStringLiteral("强制生效OK!") + paragraphBreak + QStringLiteral("尝试继续连接"),

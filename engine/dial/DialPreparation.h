@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/common/FlowSlot.h"
 #include "engine/dial/DialEntryBuilder.h"
 
 #include <QtGlobal>
+
+#include <QCoroTask>
 
 namespace qovane {
 
@@ -41,17 +44,20 @@ public:
     void removeDialEntry();
 
     // False when the system cannot dial L2TP. The first time, the setting is made, the user is
-    // told and the dial-up services are restarted (about 16 seconds, the window stays live). A
-    // setting the client cannot read throws FlowError.
-    bool prepareL2tp();
+    // told and the dial-up services are restarted (about 16 seconds, everything else runs on). A
+    // setting the client cannot read throws FlowError. The caller asks its own ticket afterwards.
+    QCoro::Task<bool> prepareL2tp();
 
     // The hidden menu command that runs the restart on demand.
-    void forceL2tpSettings();
+    QCoro::Task<> forceL2tpSettings();
+    // A forced restart still waiting tells nothing once it ends.
+    void cancel() { forcedRestart_.cancel(); }
 
 private:
     void hangUpAndWait(quint64 handle);
 
     DialPreparationContext context_;
+    FlowSlot forcedRestart_;
 };
 
 } // namespace qovane

@@ -5,6 +5,8 @@
 #include "engine/network/DnsManager.h"
 #include "engine/network/RouteEngine.h"
 
+#include <QCoroTask>
+
 namespace qovane {
 
 void ConnectionEngine::disconnect(Flow flow) {
@@ -29,17 +31,19 @@ void ConnectionEngine::disconnect(Flow flow) {
 }
 
 // Only for a connection that is up: a dial given up before it connected was never a session.
+// The exit closes the window right after the tray's disconnect, so the report is waited for here
+// until the exit paths can wait for the disconnect themselves.
 void ConnectionEngine::sendSessionEndReport() {
     const SessionState& state = context_.state;
     Dialer& dialer = context_.dialer;
     if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
         return;
     const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
-    context_.post(ServiceRequest::SessionEndReport,
-                  {state.dial.serverAddress, state.service.publicIp, state.dial.sessionId, state.account.userName,
-                   QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
-                   QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))});
-    context_.view.processPendingEvents();
+    QCoro::waitFor(
+        context_.post(ServiceRequest::SessionEndReport,
+                      {state.dial.serverAddress, state.service.publicIp, state.dial.sessionId, state.account.userName,
+                       QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
+                       QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))}));
 }
 
 void ConnectionEngine::endSessionByService(const QString& verdict) {

@@ -17,6 +17,11 @@ IpRotation::IpRotation(IpRotationContext context) : context_(context) {
     context_.connection.setRotationStep([this] { changeLineOnSchedule(); });
 }
 
+IpRotation::~IpRotation() {
+    context_.connection.setRotationStep({});
+    context_.connection.cancelRotationFlow();
+}
+
 void IpRotation::announceChange() {
     context_.view.showStatus(context_.localizer.text(QStringLiteral("正在准备连接下一条线路"),
                                                      QStringLiteral("ready to connect next line...")),
@@ -33,14 +38,18 @@ bool IpRotation::cleanBrowsers() {
 }
 
 void IpRotation::changeLineOnSchedule() {
+    changeOnSchedule(context_.connection.startRotationFlow());
+}
+
+QCoro::Task<> IpRotation::changeOnSchedule(FlowTicket ticket) {
     if (!switchedOn(context_.state.panel.autoChangeIp))
-        return;
+        co_return;
     announceChange();
     context_.connection.disconnectForRotation();
     if (!cleanBrowsers())
-        return;
+        co_return;
     chooseNextLine();
-    dialChosenLine();
+    co_await dialChosenLine(std::move(ticket));
 }
 
 void IpRotation::changeLineNow() {
@@ -60,14 +69,16 @@ void IpRotation::changeLineNow() {
         state.lines.rotationNode = state.lines.selectedNode = context_.tree.focusedRow();
         context_.connection.disconnectForRotation();
         chooseNextLine();
-        dialChosenLine();
+        dialChosenLine(context_.connection.startRotationFlow());
     }
     coolDownTimer_->start();
 }
 
-void IpRotation::finishCoolDown() {
-    context_.scheduler.pauseWithMessages(coolDownTailMs);
-    coolDownTimer_->stop();
+QCoro::Task<> IpRotation::finishCoolDown() {
+    const FlowTicket ticket = coolDownTail_.start();
+    co_await context_.scheduler.pause(coolDownTailMs);
+    if (!ticket.cancelled())
+        coolDownTimer_->stop();
 }
 
 void IpRotation::chooseNextLine() {
@@ -85,9 +96,10 @@ void IpRotation::chooseNextLine() {
     context_.view.selectLine(next.record.name);
 }
 
-void IpRotation::dialChosenLine() {
-    context_.scheduler.pauseWithMessages(redialPauseMs);
-    context_.connection.connectForRotation(context_.view.connectRequest());
+QCoro::Task<> IpRotation::dialChosenLine(FlowTicket ticket) {
+    co_await context_.scheduler.pause(redialPauseMs);
+    if (!ticket.cancelled())
+        context_.connection.connectForRotation(context_.view.connectRequest());
 }
 
 } // namespace qovane

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/ports/Scheduler.h"
+#include "engine/common/FlowSlot.h"
+
+#include <QCoroTask>
 
 #include <memory>
 
@@ -37,6 +40,10 @@ public:
 
     // Takes over the connection engine's rotation timer.
     explicit IpRotation(IpRotationContext context);
+    // A change still waiting to dial goes no further.
+    ~IpRotation();
+    IpRotation(const IpRotation&) = delete;
+    IpRotation& operator=(const IpRotation&) = delete;
 
     // A tick of the rotation timer: one change while automatic change is on.
     void changeLineOnSchedule();
@@ -48,16 +55,19 @@ public:
     bool coolingDown() const { return coolDownTimer_->isActive(); }
 
 private:
-    void finishCoolDown();
+    QCoro::Task<> changeOnSchedule(FlowTicket ticket);
+    QCoro::Task<> finishCoolDown();
     void announceChange();
     // False when the browsers could not be cleaned; the change then ends silently.
     bool cleanBrowsers();
     // The row after the rotation row becomes the current line (the first after the last).
     void chooseNextLine();
-    void dialChosenLine();
+    // After the pause between hanging up and dialling, unless the change was stopped meanwhile.
+    QCoro::Task<> dialChosenLine(FlowTicket ticket);
 
     IpRotationContext context_;
     std::unique_ptr<Timer> coolDownTimer_;
+    FlowSlot coolDownTail_;
 };
 
 } // namespace qovane

@@ -6,6 +6,8 @@
 #include "engine/common/FlowError.h"
 #include "engine/common/SessionState.h"
 
+#include <algorithm>
+
 namespace qovane {
 
 OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : context_(std::move(context)) {
@@ -13,7 +15,7 @@ OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : contex
     firstReportTimer_ = scheduler.createTimer(firstReportMs, [this] { sendFirstReport(); });
     secondReportTimer_ = scheduler.createTimer(secondReportMs, [this] { sendSecondReport(); });
     // The real interval is set from the service's announcement each time the timer starts.
-    periodicReportTimer_ = scheduler.createTimer(218000, [this] { reportOnlineStatus(); });
+    periodicReportTimer_ = scheduler.createTimer(218000, [this] { sendPeriodicReport(); });
 }
 
 void OnlineStatusReporter::start() {
@@ -21,49 +23,75 @@ void OnlineStatusReporter::start() {
         periodicReportTimer_->stop();
         return;
     }
-    periodicReportTimer_->setInterval(wholeNumber(context_.service.statusReportIntervalMs));
+    periodicReportTimer_->setInterval(
+        std::max(periodicReportFloorMs, wholeNumber(context_.service.statusReportIntervalMs)));
     firstReportTimer_->start();
     periodicReportTimer_->start();
 }
 
 void OnlineStatusReporter::stop() {
     periodicReportTimer_->stop();
+    reportFlow_.cancel();
 }
 
 void OnlineStatusReporter::shutDown() {
     for (Timer* timer : {firstReportTimer_.get(), secondReportTimer_.get(), periodicReportTimer_.get()})
         timer->stop();
+    reportFlow_.cancel();
 }
 
-void OnlineStatusReporter::sendFirstReport() {
-    if (!reportOnlineStatus())
-        return;
+QCoro::Task<> OnlineStatusReporter::sendFirstReport() {
+    if (reportFlow_.isRunning())
+        co_return;
+    const FlowTicket ticket = reportFlow_.start();
+    const bool answered = co_await reportOnlineStatus(ticket);
+    if (ticket.cancelled() || !answered)
+        co_return;
     firstReportTimer_->stop();
     secondReportTimer_->start();
 }
 
-void OnlineStatusReporter::sendSecondReport() {
-    if (reportOnlineStatus())
+QCoro::Task<> OnlineStatusReporter::sendSecondReport() {
+    if (reportFlow_.isRunning())
+        co_return;
+    const FlowTicket ticket = reportFlow_.start();
+    const bool answered = co_await reportOnlineStatus(ticket);
+    if (!ticket.cancelled() && answered)
         secondReportTimer_->stop();
 }
 
-bool OnlineStatusReporter::reportOnlineStatus() {
+QCoro::Task<> OnlineStatusReporter::sendPeriodicReport() {
+    if (reportFlow_.isRunning())
+        co_return;
+    co_await reportOnlineStatus(reportFlow_.start());
+}
+
+QCoro::Task<bool> OnlineStatusReporter::reportOnlineStatus(FlowTicket ticket) {
     const DialSession& dial = context_.dial;
     Dialer& dialer = context_.dialer;
     if (dialer.connectionStatus(dial.handle) != DialProgress::Connected)
-        return true;
+        co_return true;
 
     const DialStatistics traffic = dialer.statistics(dial.handle).value_or(DialStatistics{});
     const qint64 onlineMs = dial.startTime.msecsTo(context_.scheduler.now());
-    const QString answer =
-        context_.post(ServiceRequest::OnlineStatusReport,
-                      {dial.serverAddress, context_.service.publicIp, dialer.clientAddress(dial.handle), dial.sessionId,
-                       context_.account.userName, QString::number(traffic.bytesSent),
-                       QString::number(traffic.bytesReceived), QString::number(onlineMs)});
-    context_.processPendingEvents();
+    const QList<QString> values = {dial.serverAddress,
+                                   context_.service.publicIp,
+                                   dialer.clientAddress(dial.handle),
+                                   dial.sessionId,
+                                   context_.account.userName,
+                                   QString::number(traffic.bytesSent),
+                                   QString::number(traffic.bytesReceived),
+                                   QString::number(onlineMs)};
+    const QString answer = co_await context_.post(ServiceRequest::OnlineStatusReport, values);
+    if (ticket.cancelled())
+        co_return false;
     if (answer.isEmpty())
-        return false;
+        co_return false;
+    endOnVerdict(answer);
+    co_return true;
+}
 
+void OnlineStatusReporter::endOnVerdict(const QString& answer) {
     const Localizer& localizer = context_.localizer;
     const ProtocolConstants& protocol = context_.protocol;
     if (answer == protocol.limitToken) {
@@ -81,7 +109,6 @@ bool OnlineStatusReporter::reportOnlineStatus() {
                            QStringLiteral("This account use time have used, please recharge in time to use"),
                            QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
     }
-    return true;
 }
 
 } // namespace qovane

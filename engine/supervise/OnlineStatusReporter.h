@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/Scheduler.h"
+#include "engine/common/FlowSlot.h"
 #include "engine/common/ServicePoster.h"
 
 #include <functional>
@@ -24,43 +25,48 @@ struct OnlineStatusContext {
     Scheduler& scheduler;
     Dialer& dialer;
     ServicePoster post;
-    // Lets the window handle what queued up while a report was under way.
-    std::function<void()> processPendingEvents;
     // Ends the session as the user's disconnect does and tells the user the service's verdict.
     std::function<void(const QString& verdict)> endSession;
 };
 
 // Tells the service about a session it tracks: once 4 s after the session came up, once 16 s
-// later, then at the interval the service announced at sign-in. The service may answer that the
-// account is over its online limit, expired or used up, which ends the session.
+// later, then at the interval the service announced at sign-in (never more often than the floor). The service may
+// answer that the account is over its online limit, expired or used up, which ends the session.
 class OnlineStatusReporter {
 public:
     static constexpr int firstReportMs = 4000;
     static constexpr int secondReportMs = 16000;
+    // An announced interval below this would have every client flood the service with reports.
+    static constexpr int periodicReportFloorMs = 10000;
 
     explicit OnlineStatusReporter(OnlineStatusContext context);
 
     // When the session comes up. Nothing runs for sessions with statusReportOff; a report
     // interval that is not a whole number throws FlowError before any report starts.
     void start();
-    // Stops the periodic report; the first two stop themselves once they find no connection.
+    // Stops the periodic report, and a report under way is forgotten; the first two stop
+    // themselves once they find no connection.
     void stop();
     // Stops all three, at exit.
     void shutDown();
 
     bool periodicActive() const { return periodicReportTimer_->isActive(); }
-
-    // One report and its verdict; false when the request got no answer.
-    bool reportOnlineStatus();
+    int periodicInterval() const { return periodicReportTimer_->interval(); }
 
 private:
-    void sendFirstReport();
-    void sendSecondReport();
+    // A tick that comes while the previous report still waits for its answer sends nothing.
+    QCoro::Task<> sendFirstReport();
+    QCoro::Task<> sendSecondReport();
+    QCoro::Task<> sendPeriodicReport();
+    // One report and its verdict; false when the request got no answer.
+    QCoro::Task<bool> reportOnlineStatus(FlowTicket ticket);
+    void endOnVerdict(const QString& answer);
 
     OnlineStatusContext context_;
     std::unique_ptr<Timer> firstReportTimer_;
     std::unique_ptr<Timer> secondReportTimer_;
     std::unique_ptr<Timer> periodicReportTimer_;
+    FlowSlot reportFlow_;
 };
 
 } // namespace qovane

@@ -239,7 +239,7 @@ TEST(ConnectFlowTest, CacheCleaningRunsBeforeTheUsersConnectOnlyAndAFailureStops
 }
 
 TEST(ConnectFlowTest, ADialThatCannotStartShowsTheCodeAndFreesTheControls) {
-    ConnectionRig rig;
+    ConnectionRig rig(QStringLiteral("[dial_services]\nprohibit_ipsec=1\n")); // L2TP needs no preparation
     rig.useLine(catalogLine(lineHost, "1", "1"));
     // Another program's dial holds the dial-up network.
     rig.dialer.writeEntry(QStringLiteral("other"), DialEntry{});

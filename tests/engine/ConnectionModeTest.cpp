@@ -33,6 +33,7 @@ TEST_P(ModeDecisionTest, LineStatusAndRadioButtonsChooseTheProtocol) {
     rig.window.setChecked(QLatin1String(c.radio), true);
 
     rig.connect();
+    rig.scheduler.advance(c.prepared ? 16000 : 0); // the dial-up services restart first
 
     const auto entry = rig.dialer.entry(rig.state.dial.entryName);
     ASSERT_TRUE(entry);
@@ -68,6 +69,9 @@ TEST(L2tpPreparationTest, FirstL2tpDialSetsTheValueRestartsTheServicesAndGoesOn)
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
     rig.connect();
+    rig.scheduler.advance(15999);
+    EXPECT_FALSE(rig.engine->isPollingDialProgress()) << "the services are still restarting";
+    rig.scheduler.advance(1);
 
     EXPECT_EQ(rig.window.messages.first().text, "1、Setting L2TP parameters, please wait for 10 seconds\r\n\r\n"
                                                 "2、If there is a special problem, please restart your computer");
@@ -92,6 +96,7 @@ TEST(L2tpPreparationTest, AnExitDuringThePreparationDialsNothing) {
         rig.engine->removeDialEntry();
     });
     rig.connect();
+    rig.scheduler.advance(20000);
     EXPECT_TRUE(rig.dialer.connections().empty());
     EXPECT_FALSE(rig.dialer.entry(rig.state.dial.entryName));
     EXPECT_FALSE(rig.engine->isPollingDialProgress());
@@ -112,11 +117,12 @@ TEST_P(PreparedSystemTest, PreparationDependsOnWhatTheSystemHas) {
     ConnectionRig rig(QString::fromUtf8(c.scenario));
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("3")));
     rig.connect();
+    rig.scheduler.advance(16000);
     const bool noticeShown = std::any_of(rig.window.messages.begin(), rig.window.messages.end(),
                                          [](const auto& m) { return m.text.startsWith("1、Setting L2TP"); });
     EXPECT_EQ(noticeShown, c.notice);
     EXPECT_EQ(!rig.services.startedServices().isEmpty(), c.restarted);
-    EXPECT_EQ(rig.engine->isPollingDialProgress(), c.dialled);
+    EXPECT_EQ(rig.dialer.connections().size(), c.dialled ? 1u : 0u);
     if (!c.dialled) {
         EXPECT_EQ(rig.window.lastMessage(), "System error, does not support L2TP, will be linked with Mode 1");
         EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
@@ -146,7 +152,9 @@ TEST(L2tpPreparationTest, TheForcedSettingAsksFirst) {
         rig.window.answerYes = agreed;
         rig.engine->forceL2tpSettings();
         EXPECT_EQ(rig.services.terminated().size(), agreed ? 1u : 0u) << agreed;
-        EXPECT_EQ(rig.scheduler.elapsedMs(), agreed ? 16000 : 0) << agreed;
+        rig.scheduler.advance(15999);
+        EXPECT_EQ(rig.window.lastMessage(), QStringLiteral("Will force L2TP settings ?")) << "still restarting";
+        rig.scheduler.advance(1);
         EXPECT_EQ(rig.window.lastMessage(), agreed ? QStringLiteral("Have finished setting!\r\n\r\nTry to connect")
                                                    : QStringLiteral("Will force L2TP settings ?"))
             << agreed;

@@ -106,6 +106,30 @@ TEST(ConnectionSessionTest, AFailedReportIsRetriedByTheSameTimer) {
     EXPECT_EQ(reportTimes(rig), (QList<qint64>{6000, 10000, 14000}));
 }
 
+struct IntervalCase {
+    const char* announced;
+    qint64 periodMs;
+};
+
+class ReportIntervalTest : public ::testing::TestWithParam<IntervalCase> {};
+
+// An announced interval of nothing or a few milliseconds must not turn every client into a
+// flood of reports; a sane one is kept.
+TEST_P(ReportIntervalTest, PeriodicReportsComeNoOftenerThanTheFloor) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.state.service.statusReportIntervalMs = QString::fromLatin1(GetParam().announced);
+    rig.connectAndSettle(); // up at 2 s: the periodic reports come at 2 s + n * period
+    rig.scheduler.advance(125000);
+    const QList<qint64> times = reportTimes(rig);
+    ASSERT_GE(times.size(), 2);
+    EXPECT_EQ(times.last() - times.at(times.size() - 2), GetParam().periodMs) << times.size() << " reports";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportIntervalTest,
+                         ::testing::Values(IntervalCase{"0", 10000}, IntervalCase{"5", 10000},
+                                           IntervalCase{"10000", 10000}, IntervalCase{"60000", 60000}));
+
 TEST(ConnectionSessionTest, ASessionEndedBeforeTheFirstReportIsNeverReported) {
     ConnectionRig rig;
     useTrackedLine(rig);
@@ -203,9 +227,20 @@ TEST(DialDeadlineTest, ADialStillNegotiatingAfter14SecondsIsGivenUp) {
 
 // --- Loss and redial -------------------------------------------------------------------------
 
-TEST(ConnectionLossTest, WithoutRedialTheLossIsToldOnEveryWatchdogTick) {
-    ConnectionRig rig(QStringLiteral("[default]\ndrop_after_s=10\n"));
-    rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
+int lossBalloons(const ConnectionRig& rig) {
+    int count = 0;
+    for (const auto& balloon : rig.shell.balloons)
+        count += balloon.title == QLatin1String("Status Info") ? 1 : 0;
+    return count;
+}
+
+TEST(ConnectionLossTest, WithoutRedialTheLossIsToldOnceAndTheNextDialIsLeftToNegotiate) {
+    const QString slowHost = QStringLiteral("203.0.113.20");
+    ConnectionRig rig(QStringLiteral("[default]\ndrop_after_s=10\n[host ") + slowHost +
+                      QStringLiteral("]\ndelay_ms=12000\n"));
+    rig.useCatalog({{QStringLiteral("Line 01"), catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2"))},
+                    {QStringLiteral("Line 02"), catalogLine(slowHost, QStringLiteral("1"), QStringLiteral("2"))}},
+                   QStringLiteral("Line 01"));
     rig.connectAndSettle(2000); // connected at 1.5 s, seen at 2 s, drops at 11.5 s
     rig.scheduler.advance(20000);
     EXPECT_EQ(rig.status(), "Disconnected");
@@ -214,8 +249,18 @@ TEST(ConnectionLossTest, WithoutRedialTheLossIsToldOnEveryWatchdogTick) {
     EXPECT_EQ(rig.shell.balloons.last().title, "Status Info");
     EXPECT_EQ(rig.shell.balloons.last().text, "vpn is disconnected");
     EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
-    rig.scheduler.advance(20000);
-    EXPECT_EQ(rig.shell.balloons.size(), 3);
+    rig.scheduler.advance(12000); // 34 s: nothing is connected, nothing more to tell
+
+    EXPECT_EQ(lossBalloons(rig), 1);
+    // The user dials the slow line at 34 s; it negotiates until 46 s, across the 42 s mark
+    // where the watchdog used to tick.
+    rig.window.setText(QStringLiteral("IPAddrTxt"), QStringLiteral("Line 02"));
+    rig.connect();
+    rig.scheduler.advance(13000);
+    EXPECT_TRUE(rig.state.dial.connected);
+    EXPECT_EQ(rig.state.dial.serverAddress, slowHost);
+    EXPECT_EQ(lossBalloons(rig), 1);
+    EXPECT_TRUE(rig.engine->isWatchdogActive()) << "watching the new connection";
     EXPECT_EQ(rig.engine->redialCount(), 0);
 }
 
@@ -305,6 +350,28 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{Verdict::UsedUp, language::traditionalChinese, "T:已经断开",
                     "T:您的帐户使用时间已用完，请充值后再试"}));
 
+// The user's disconnect comes while the report waits for its answer: the late verdict belongs to
+// a session that is over and must not end the next one or tell the user anything.
+TEST(VerdictTest, AVerdictArrivingAfterTheUsersDisconnectIsIgnored) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.service.answers[ServiceRequest::OnlineStatusReport] = rig.config.protocol.limitToken;
+    rig.service.delaysMs[ServiceRequest::OnlineStatusReport] = 5000;
+    rig.connectAndSettle(); // up at 2 s, first report sent at 6 s, answered at 11 s
+    rig.scheduler.advance(5000);
+    ASSERT_EQ(rig.service.sent(ServiceRequest::OnlineStatusReport).size(), 1);
+    rig.engine->disconnectClicked();
+    rig.service.delaysMs.clear();
+    rig.service.answers[ServiceRequest::OnlineStatusReport] = QStringLiteral("ok");
+    rig.connect();
+    rig.scheduler.advance(2000);
+    ASSERT_TRUE(rig.state.dial.connected);
+    rig.scheduler.advance(5000); // past the late answer at 11 s
+
+    EXPECT_TRUE(rig.state.dial.connected) << "the late verdict ended the new session";
+    EXPECT_TRUE(rig.window.messages.isEmpty());
+}
+
 TEST(VerdictTest, AnAnswerThatMatchesOnlyAfterTrimmingIsNoVerdict) {
     ConnectionRig rig;
     useTrackedLine(rig);
@@ -325,6 +392,8 @@ TEST(RotationHookTest, AFailedDialMovesRotationOnAboutASecondLaterWithTheInterva
     rig.engine->setRotationStep([&] { steps.append(rig.scheduler.elapsedMs()); });
     rig.connect();
     rig.scheduler.advance(1000); // the poll sees the failure at 1 s
+    EXPECT_TRUE(steps.isEmpty());
+    rig.scheduler.advance(1000);
     EXPECT_EQ(steps, QList<qint64>{2000});
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
     EXPECT_EQ(rig.engine->rotationTimer().interval(), 70000);

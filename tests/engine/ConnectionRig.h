@@ -51,8 +51,9 @@ public:
     int hiddenToTray = 0;
 };
 
-// The service as the connection engine reaches it: answers set per request, every request kept
-// with the virtual time it was sent at.
+// The service as the connection engine reaches it: answers set per request, given at once or,
+// as they stood when the request came, after a delay of virtual time set per request; every request kept with the
+// virtual time it was sent at.
 class ScriptedService {
 public:
     struct Request {
@@ -62,11 +63,17 @@ public:
     };
 
     ServicePoster poster(VirtualScheduler& scheduler) {
-        return [this, &scheduler](ServiceRequest request, const QList<QString>& values) {
-            requests.append({request, values, scheduler.elapsedMs()});
-            const auto answer = answers.find(request);
-            return answer == answers.end() ? QString() : answer->second;
+        return [this, &scheduler](ServiceRequest request, QList<QString> values) {
+            return answer(scheduler, request, std::move(values));
         };
+    }
+    QCoro::Task<QString> answer(VirtualScheduler& scheduler, ServiceRequest request, QList<QString> values) {
+        requests.append({request, values, scheduler.elapsedMs()});
+        const auto found = answers.find(request);
+        const QString answer = found == answers.end() ? QString() : found->second;
+        if (const auto delay = delaysMs.find(request); delay != delaysMs.end())
+            co_await scheduler.pause(delay->second);
+        co_return answer;
     }
     QList<Request> sent(ServiceRequest request) const {
         QList<Request> matching;
@@ -77,6 +84,7 @@ public:
     }
 
     std::map<ServiceRequest, QString> answers;
+    std::map<ServiceRequest, int> delaysMs;
     QList<Request> requests;
 };
 

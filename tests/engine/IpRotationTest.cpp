@@ -91,8 +91,10 @@ TEST(IpRotationTest, AFailedDialMovesOnAboutASecondLaterWithTheIntervalReset) {
     rig.scheduler.advance(40000); // tick at 40 s, B dialled at 42 s
     ASSERT_EQ(rig.dialledLine(), "B");
     // B fails at 42.5 s and the poll sees it at 43 s; the restart pauses one second, then the
-    // change hangs up, waits its two seconds and dials C - all inside that poll's tick.
-    rig.scheduler.advance(1000);
+    // change hangs up, waits its two seconds and dials C at 46 s.
+    rig.scheduler.advance(3999);
+    EXPECT_EQ(rig.dialledLine(), "B");
+    rig.scheduler.advance(1);
     EXPECT_TRUE(rig.window.textHistory.contains(std::pair{
         QStringLiteral("statuslabel"), QStringLiteral("Error:800 May your network to limit or the line fault")}));
     EXPECT_EQ(rig.dialledLine(), "C");
@@ -108,6 +110,8 @@ TEST(IpRotationTest, ALineGivenUpAtItsDeadlineLeavesTheNextLineItsOwnDeadline) {
     rig.scheduler.advance(40000); // B dialled at 42 s; it never answers
     ASSERT_EQ(rig.dialledLine(), "B");
     rig.scheduler.advance(14000); // given up at 56 s, C dialled three seconds later
+    EXPECT_EQ(rig.dialledLine(), "B");
+    rig.scheduler.advance(3000);
     EXPECT_EQ(rig.dialledLine(), "C");
     EXPECT_TRUE(rig.engine->isDeadlineActive());
 }
@@ -118,9 +122,10 @@ TEST(IpRotationTest, TheHotkeyChangesAtOnceAndCoolsDownForAbout27Seconds) {
     rig.enableHotkey();
     rig.connectTo(QStringLiteral("A"));
     ASSERT_TRUE(rig.hotkeys.press(QStringLiteral("F6")));
-    EXPECT_EQ(rig.dialledLine(), "B");
     EXPECT_TRUE(rig.rotation.coolingDown());
     const qint64 coolDownFrom = rig.scheduler.elapsedMs();
+    rig.scheduler.advance(IpRotation::redialPauseMs);
+    EXPECT_EQ(rig.dialledLine(), "B");
 
     rig.scheduler.advance(10000);
     rig.hotkeys.press(QStringLiteral("F6"));
@@ -131,6 +136,7 @@ TEST(IpRotationTest, TheHotkeyChangesAtOnceAndCoolsDownForAbout27Seconds) {
     rig.scheduler.advance(int(coolDownFrom + 27000 - rig.scheduler.elapsedMs()));
     EXPECT_FALSE(rig.rotation.coolingDown());
     rig.hotkeys.press(QStringLiteral("F6"));
+    rig.scheduler.advance(IpRotation::redialPauseMs);
     EXPECT_EQ(rig.dialledLine(), "C") << "two presses, two rows on";
     EXPECT_EQ(rig.window.messages.size(), 1);
 }

@@ -238,8 +238,10 @@ TEST_F(X11HotkeyServiceTest, F6RunsTheOneClickChange) {
     service_->setPressedHandler([&rig](int id) { rig.rotation.hotKeyDown(id); });
     ASSERT_TRUE(service_->registerHotkey(SessionSettings::kHotkeyId, QStringLiteral("F6")));
     press({QStringLiteral("F6")});
-    EXPECT_TRUE(QTest::qWaitFor([&rig] { return rig.dialledLine() == QLatin1String("B"); }, waitMs));
-    EXPECT_TRUE(rig.rotation.coolingDown());
+    // The change starts at the press and dials after its pause, in the rig's virtual time.
+    ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.rotation.coolingDown(); }, waitMs));
+    rig.scheduler.advance(IpRotation::redialPauseMs);
+    EXPECT_EQ(rig.dialledLine(), "B");
 }
 
 } // namespace
