@@ -88,6 +88,15 @@ public:
 
 private:
     void connectMainWindow();
+    // The session end report is waited for before the window closes and the exit path runs.
+    QCoro::Task<> exitFromTray() {
+        if (exitingFromTray_)
+            co_return;
+        exitingFromTray_ = true;
+        QCoro::Task<> ending = engines_.connection.trayExit();
+        co_await ending;
+        mainWindow_.close();
+    }
     int routeTypeIndex() const { return mainView_.currentIndex(QStringLiteral("routetype")); }
     void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
 
@@ -118,6 +127,7 @@ private:
     AdvancedSettingsContext advanced_;
     SingleTestDialog singleTestDialog_;
     SingleLatencyTest singleTest_;
+    bool exitingFromTray_ = false;
 };
 
 bool ClientGui::signIn() {
@@ -144,10 +154,7 @@ void ClientGui::connectMainWindow() {
                      [this] { engines_.latencyTester.batchTestClicked(); });
     QObject::connect(buttons.singleTest, &QAbstractButton::clicked, &mainWindow_,
                      [this] { singleTest_.testCurrentLine(); });
-    onAction(actions.exit, [this] {
-        engines_.connection.trayExit();
-        mainWindow_.close();
-    });
+    onAction(actions.exit, [this] { exitFromTray(); });
     for (QAction* opener : {actions.advancedSettings, actions.trayAdvancedSettings})
         onAction(opener, [this] { openAdvancedSettingsDialog(&mainWindow_, advanced_); });
     for (const char* pane : {"web1", "web2"})

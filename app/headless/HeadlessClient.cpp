@@ -336,8 +336,9 @@ QCoro::Task<> HeadlessClient::stayConnected() {
     TerminationSignal termination(terminated.finisher());
     engines_.connection.connectClicked(engines_.connectionView.connectRequest());
     co_await terminated;
-    // Ended here, not in the signal's handler, which may run inside one of the engine's waits.
-    engines_.connection.trayExit();
+    // Ended here rather than in the signal's handler, so the session end report can be waited for.
+    QCoro::Task<> ending = engines_.connection.trayExit();
+    co_await ending;
 }
 
 } // namespace

@@ -29,7 +29,9 @@ bool isRealmMark(const QString& marknum) {
 } // namespace
 
 QCoro::Task<> ConnectionEngine::connectFlow(Starter starter, ConnectRequest request) {
-    if (shutDown_)
+    // A disconnect still sending its report hangs up when the answer is in: a dial started
+    // meanwhile would be the one hung up.
+    if (shutDown_ || disconnecting_)
         co_return;
     const FlowTicket ticket = connectFlow_.start();
     const Flow flow = starter == Starter::Rotation ? Flow::Rotation : Flow::User;

@@ -59,14 +59,14 @@ void ConnectionEngine::connectForRotation(const ConnectRequest& request) {
     connectFlow(Starter::Rotation, request);
 }
 
-void ConnectionEngine::disconnectClicked() {
+QCoro::Task<> ConnectionEngine::disconnectClicked() {
     connectFlow_.cancel();
     rotationFlow_.cancel();
-    disconnect(Flow::User);
+    return disconnect(Flow::User);
 }
 
-void ConnectionEngine::disconnectForRotation() {
-    disconnect(Flow::Rotation);
+QCoro::Task<> ConnectionEngine::disconnectForRotation() {
+    return disconnect(Flow::Rotation);
 }
 
 void ConnectionEngine::pptpModeChosen() {
@@ -94,9 +94,11 @@ void ConnectionEngine::shutDown() {
     reporter_.shutDown();
 }
 
-void ConnectionEngine::trayExit() {
-    if (context_.state.dial.connected)
-        disconnectClicked();
+QCoro::Task<> ConnectionEngine::trayExit() {
+    if (context_.state.dial.connected) {
+        QCoro::Task<> disconnecting = disconnectClicked();
+        co_await disconnecting;
+    }
 }
 
 void ConnectionEngine::restoreIdleControls() {

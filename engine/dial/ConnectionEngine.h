@@ -71,17 +71,20 @@ public:
     // IP rotation's connect: no cache cleaning, the rotation timer left alone, data errors not
     // shown. A connect still waiting goes no further.
     void connectForRotation(const ConnectRequest& request);
-    // Also stops a connect or rotation change still waiting: nothing is dialled after it.
-    void disconnectClicked();
+    // Also stops a connect or rotation change still waiting: nothing is dialled after it. The
+    // session end report is waited for before the hang-up; the task ends once all is given back.
+    // A connect asked for meanwhile is ignored, and so is a second disconnect.
+    QCoro::Task<> disconnectClicked();
     // IP rotation's disconnect: the rotation timer keeps running.
-    void disconnectForRotation();
+    QCoro::Task<> disconnectForRotation();
     // The protocol radio buttons: the protocol line names the chosen mode.
     void pptpModeChosen();
     void l2tpModeChosen();
     // The hidden menu command that restarts the dial-up services on demand.
     void forceL2tpSettings();
-    // The tray's exit: a connected session is ended, with its report, before the window closes.
-    void trayExit();
+    // The tray's exit: a connected session is ended, with its report; the caller closes the
+    // window once the task ends.
+    QCoro::Task<> trayExit();
     // The exit path's share: hangs up what is still up and removes the entry, without a report.
     void removeDialEntry() { preparation_.removeDialEntry(); }
     // At the start of the exit: stops every timer, and a connect flow still inside one of its
@@ -97,6 +100,7 @@ public:
     FlowTicket startRotationFlow() { return rotationFlow_.start(); }
     void cancelRotationFlow() { rotationFlow_.cancel(); }
     bool isConnecting() const { return connectFlow_.isRunning(); }
+    bool isDisconnecting() const { return disconnecting_; }
     // Stops a running batch latency test; called once a connection is up.
     void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
 
@@ -136,12 +140,12 @@ private:
     QCoro::Task<> restartRotation();
     void redial();
     // The service's verdict on a tracked session (over its limit, expired, used up) ends it.
-    void endSessionByService(const QString& verdict);
+    QCoro::Task<> endSessionByService(QString verdict);
     bool recordedConnected() const;
 
     // Disconnect.
-    void disconnect(Flow flow);
-    void sendSessionEndReport();
+    QCoro::Task<> disconnect(Flow flow);
+    QCoro::Task<> sendSessionEndReport();
 
     // Runs a handler; a FlowError ends it with an error box, as data errors do everywhere.
     void guarded(const std::function<void()>& handler);
@@ -163,6 +167,11 @@ private:
     // timer starts another flow or ends the session inside it.
     FlowSlot connectFlow_;
     FlowSlot rotationFlow_;
+    // Cancelled only when the engine goes away, so a disconnect waiting for its report knows
+    // whether there is still an engine to finish with.
+    FlowSlot lifetime_;
+    const FlowTicket alive_ = lifetime_.start();
+    bool disconnecting_ = false;
     bool shutDown_ = false;
 };
 

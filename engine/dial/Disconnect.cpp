@@ -9,13 +9,22 @@
 
 namespace qovane {
 
-void ConnectionEngine::disconnect(Flow flow) {
-    ConnectionView& view = context_.view;
-    const Localizer& localizer = context_.localizer;
+QCoro::Task<> ConnectionEngine::disconnect(Flow flow) {
+    if (disconnecting_)
+        co_return;
+    disconnecting_ = true;
+    const FlowTicket alive = alive_;
     status(QStringLiteral("正在断开"), QStringLiteral("disconnecting...."));
     // Sent before the hang-up, while the connection still carries it.
-    if (!context_.state.dial.statusReportOff)
-        sendSessionEndReport();
+    if (!context_.state.dial.statusReportOff) {
+        QCoro::Task<> reporting = sendSessionEndReport();
+        co_await reporting;
+        if (alive.cancelled())
+            co_return;
+    }
+    disconnecting_ = false;
+    ConnectionView& view = context_.view;
+    const Localizer& localizer = context_.localizer;
     restoreIdleControls();
     view.releaseSessionControls();
     view.showConnectionState(localizer.text(QStringLiteral("连接已断开"), QStringLiteral("Disconnected")));
@@ -31,23 +40,26 @@ void ConnectionEngine::disconnect(Flow flow) {
 }
 
 // Only for a connection that is up: a dial given up before it connected was never a session.
-// The exit closes the window right after the tray's disconnect, so the report is waited for here
-// until the exit paths can wait for the disconnect themselves.
-void ConnectionEngine::sendSessionEndReport() {
+QCoro::Task<> ConnectionEngine::sendSessionEndReport() {
     const SessionState& state = context_.state;
     Dialer& dialer = context_.dialer;
     if (dialer.connectionStatus(state.dial.handle) != DialProgress::Connected)
-        return;
+        co_return;
     const DialStatistics traffic = dialer.statistics(state.dial.handle).value_or(DialStatistics{});
-    QCoro::waitFor(
+    QCoro::Task<QString> posting =
         context_.post(ServiceRequest::SessionEndReport,
                       {state.dial.serverAddress, state.service.publicIp, state.dial.sessionId, state.account.userName,
                        QString::number(traffic.bytesSent), QString::number(traffic.bytesReceived),
-                       QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))}));
+                       QString::number(state.dial.startTime.msecsTo(context_.scheduler.now()))});
+    co_await posting;
 }
 
-void ConnectionEngine::endSessionByService(const QString& verdict) {
-    disconnectClicked();
+QCoro::Task<> ConnectionEngine::endSessionByService(QString verdict) {
+    const FlowTicket alive = alive_;
+    QCoro::Task<> disconnecting = disconnectClicked();
+    co_await disconnecting;
+    if (alive.cancelled())
+        co_return;
     status(QStringLiteral("已经断开"), QStringLiteral("Disconnected"));
     context_.view.showMessage(MessageKind::Notice, verdict);
 }

@@ -45,11 +45,13 @@ QCoro::Task<> IpRotation::changeOnSchedule(FlowTicket ticket) {
     if (!switchedOn(context_.state.panel.autoChangeIp))
         co_return;
     announceChange();
-    context_.connection.disconnectForRotation();
-    if (!cleanBrowsers())
+    QCoro::Task<> disconnecting = context_.connection.disconnectForRotation();
+    co_await disconnecting;
+    if (ticket.cancelled() || !cleanBrowsers())
         co_return;
     chooseNextLine();
-    co_await dialChosenLine(std::move(ticket));
+    QCoro::Task<> dialling = dialChosenLine(ticket);
+    co_await dialling;
 }
 
 void IpRotation::changeLineNow() {
@@ -67,11 +69,19 @@ void IpRotation::changeLineNow() {
             return;
         context_.view.focusLineTree();
         state.lines.rotationNode = state.lines.selectedNode = context_.tree.focusedRow();
-        context_.connection.disconnectForRotation();
-        chooseNextLine();
-        dialChosenLine(context_.connection.startRotationFlow());
+        changeNow(context_.connection.startRotationFlow());
     }
     coolDownTimer_->start();
+}
+
+QCoro::Task<> IpRotation::changeNow(FlowTicket ticket) {
+    QCoro::Task<> disconnecting = context_.connection.disconnectForRotation();
+    co_await disconnecting;
+    if (ticket.cancelled())
+        co_return;
+    chooseNextLine();
+    QCoro::Task<> dialling = dialChosenLine(ticket);
+    co_await dialling;
 }
 
 QCoro::Task<> IpRotation::finishCoolDown() {

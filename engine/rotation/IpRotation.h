@@ -56,6 +56,8 @@ public:
 
 private:
     QCoro::Task<> changeOnSchedule(FlowTicket ticket);
+    // The hotkey's change: the disconnect with its report first, then the next line after a pause.
+    QCoro::Task<> changeNow(FlowTicket ticket);
     QCoro::Task<> finishCoolDown();
     void announceChange();
     // False when the browsers could not be cleaned; the change then ends silently.

@@ -87,6 +87,48 @@ TEST(ConnectionSessionTest, AFullSessionFromDialToSessionEndReport) {
     EXPECT_EQ(reportTimes(rig).last(), 122000) << "no reports after the end";
 }
 
+// The session end report goes out while the connection still carries it: the hang-up waits for
+// its answer, and nothing dials in between (that dial would be the one hung up).
+TEST(ConnectionSessionTest, TheHangUpWaitsForTheSessionEndReport) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.service.delaysMs[ServiceRequest::SessionEndReport] = 5000;
+    rig.connectAndSettle();
+    ASSERT_TRUE(rig.state.dial.connected);
+
+    rig.engine->disconnectClicked();
+    EXPECT_EQ(rig.service.sent(ServiceRequest::SessionEndReport).size(), 1);
+    EXPECT_EQ(rig.status(), "disconnecting....");
+    EXPECT_EQ(rig.dialer.connections().size(), 1u) << "hung up before the report was answered";
+
+    rig.connect();
+    rig.engine->disconnectClicked();
+    rig.scheduler.advance(4000);
+    EXPECT_EQ(rig.service.sent(ServiceRequest::LineAuthorization).size(), 1) << "a connect ran inside the disconnect";
+    EXPECT_EQ(rig.service.sent(ServiceRequest::SessionEndReport).size(), 1);
+
+    rig.scheduler.advance(1000);
+    EXPECT_TRUE(rig.dialer.connections().empty());
+    EXPECT_FALSE(rig.state.dial.connected);
+    EXPECT_EQ(rig.status(), "Disconected");
+    EXPECT_TRUE(rig.window.isEnabled(QStringLiteral("btn_conn")));
+
+    rig.connect();
+    rig.scheduler.advance(3000);
+    EXPECT_TRUE(rig.state.dial.connected) << "the next connect after the disconnect dials";
+}
+
+TEST(ConnectionSessionTest, AnEngineGoneWhileItsEndReportWaitsIsLeftAlone) {
+    ConnectionRig rig;
+    useTrackedLine(rig);
+    rig.service.delaysMs[ServiceRequest::SessionEndReport] = 5000;
+    rig.connectAndSettle();
+    rig.engine->disconnectClicked();
+    rig.engine.reset();
+    rig.scheduler.advance(10000);
+    EXPECT_EQ(rig.service.sent(ServiceRequest::SessionEndReport).size(), 1);
+}
+
 TEST(ConnectionSessionTest, OwnCredentialSessionsAreNeitherReportedNorEndReported) {
     ConnectionRig rig;
     rig.useLine(catalogLine(lineHost, QStringLiteral("1"), QStringLiteral("2")));
