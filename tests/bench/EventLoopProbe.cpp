@@ -98,12 +98,9 @@ struct RunState {
 
 // The user's way through the client, one phase per step.
 QList<ProbeStep> userSteps(RunState& run) {
-    const auto always = [] {
-        return true;
-    };
     return {
-        {QStringLiteral("start-up"), always, {}, [] { return loginWindow() != nullptr; }, 60},
-        {QStringLiteral("sign-in"), always,
+        {QStringLiteral("start-up"), {}, [] { return loginWindow() != nullptr; }, 60},
+        {QStringLiteral("sign-in"),
          [] {
              QTest::keyClicks(control<QLineEdit>("Tfrmlogin", "edt_user"), QStringLiteral("demo"));
              QTest::keyClicks(control<QLineEdit>("Tfrmlogin", "edt_pass"), QStringLiteral("demo123"));
@@ -111,27 +108,26 @@ QList<ProbeStep> userSteps(RunState& run) {
          },
          [] { return visibleWindow("Tfrmmain") && !loginWindow(); }, 120},
         {QStringLiteral("catalogue shown"),
-         always,
          {},
          [] { return regionTitle(batchRegion) && lineTree() && lineTree()->topLevelItemCount() > 0; },
          120},
-        {QStringLiteral("region of 2000 rows"), always, [] { regionTitle(batchRegion)->click(); },
+        {QStringLiteral("region of 2000 rows"), [] { regionTitle(batchRegion)->click(); },
          [] {
              QTreeWidget* tree = lineTree();
              return tree->topLevelItemCount() == batchRegionRows &&
                     tree->topLevelItem(0)->text(0).startsWith(batchRegion);
          },
          60},
-        {QStringLiteral("batch latency test"), always,
+        {QStringLiteral("batch latency test"),
          [&run] {
              run.idleBatchCaption = mainButton("btn_speed")->text();
              run.unmeasuredDelay = lineTree()->topLevelItem(0)->text(1);
              mainButton("btn_speed")->click();
          },
          [&run] { return everyRowMeasured(run.unmeasuredDelay); }, 400},
-        {QStringLiteral("latency test stop"), always, [] { mainButton("btn_speed")->click(); },
+        {QStringLiteral("latency test stop"), [] { mainButton("btn_speed")->click(); },
          [&run] { return mainButton("btn_speed")->text() == run.idleBatchCaption; }, 30},
-        {QStringLiteral("connect"), always,
+        {QStringLiteral("connect"),
          [] {
              // Mode one: the emulated system's first L2TP dial would first set up its services.
              mainButton("rb_pptp")->click();
@@ -139,13 +135,13 @@ QList<ProbeStep> userSteps(RunState& run) {
              mainButton("btn_conn")->click();
          },
          [] { return statusText().contains(QStringLiteral("连接成功")); }, 120},
-        {QStringLiteral("disconnect"), always, [] { mainButton("btn_disconn")->click(); },
+        {QStringLiteral("disconnect"), [] { mainButton("btn_disconn")->click(); },
          [] {
              return mainButton("btn_conn")->isEnabled() && !mainButton("btn_disconn")->isEnabled() &&
                     !statusText().contains(QStringLiteral("正在断开"));
          },
          60},
-        {QStringLiteral("exit"), always,
+        {QStringLiteral("exit"),
          [] { visibleWindow("Tfrmmain")->findChild<QAction*>(QStringLiteral("N7"))->trigger(); },
          [&run] { return run.quitting; }, 60},
     };

@@ -70,9 +70,12 @@ ProbeDriver::ProbeDriver(GapMeter& meter, QList<ProbeStep> steps, std::function<
     connect(&poller_, &QTimer::timeout, this, [this] { poll(); });
 }
 
+// The first phase opens at once, so the client's construction before its first event loop
+// counts for it.
 void ProbeDriver::start() {
     stepClock_.start();
     poller_.start();
+    poll();
 }
 
 void ProbeDriver::poll() {
@@ -87,8 +90,6 @@ void ProbeDriver::poll() {
         return;
     }
     if (!running_) {
-        if (step.ready && !step.ready())
-            return;
         meter_.beginPhase(step.phase);
         running_ = true;
         ++next_;

@@ -52,10 +52,10 @@ private:
     PhaseFigure overall_{QStringLiteral("overall")};
 };
 
-// One step of the run: what the user does once `ready` holds, and what shows it is over.
+// One step of the run: what the user does once the step before is over, and what shows that
+// this one is.
 struct ProbeStep {
     QString phase;
-    std::function<bool()> ready;
     std::function<void()> act;
     std::function<bool()> done;
     int limitSeconds;
