@@ -1,7 +1,8 @@
 // The event-loop probe: drives the windowed client offscreen through sign-in against a service
-// that answers 3 s late, a catalogue of 20 000 lines, a batch latency test over a region of
-// 2 000 rows, a connect and a disconnect, and prints per phase the longest time the interface
-// thread did not process events. Run by hand (never by CTest):
+// that answers 3 s late (requests the client allows less time, just before it would give up),
+// a catalogue of 20 000 lines, a batch latency test over a region of 2 000 rows, a connect and
+// a disconnect, and prints per phase the longest time the interface thread did not process
+// events. Run by hand (never by CTest):
 //
 //     build/tests/bench/event_loop_probe
 //

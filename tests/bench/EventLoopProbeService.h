@@ -22,7 +22,8 @@ inline constexpr int batchRegionRows = 2000;
 inline constexpr int catalogueLines = 20000;
 
 // The real qovane-service on loopback with the demo accounts and a catalogue of 20 000 lines,
-// seen by the client only through a front that holds every request for `delayMs` before
+// seen by the client only through a front that holds every request for `delayMs` (or until
+// shortly before the client's own time-out for the request, when that is shorter) before
 // passing it on, as a slow service would.
 class ProbeService {
 public:
