@@ -36,7 +36,6 @@ public:
     void setFocus(const QString&) override {}
     void showMessage(MessageKind kind, const QString& text) override;
     bool askYesNo(const QString& text) override;
-    void processPendingEvents() override {}
 
     void showBalloon(const QString& title, const QString& text, int milliseconds) override;
     void setTrayVisible(bool) override {}

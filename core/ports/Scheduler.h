@@ -9,9 +9,8 @@
 namespace qovane {
 
 // A repeating timer owned by whoever created it; destroying it cancels it.
-// Timers fire on the thread that runs the scheduler, never concurrently with each other,
-// but a handler that pauses (Scheduler::pauseWithMessages) lets other timers - and itself -
-// fire inside that pause, exactly as message-driven timers do.
+// Timers fire on the thread that runs the scheduler, one after the other; nothing waits inside
+// a handler, so no handler ever runs inside another.
 class Timer {
 public:
     virtual ~Timer() = default;
@@ -39,11 +38,6 @@ public:
     virtual void singleShot(int delayMilliseconds, std::function<void()> action) = 0;
 
     virtual QDateTime now() const = 0;
-
-    // Waits for the given time while still dispatching window messages and timers, so the
-    // interface keeps painting and timers run inside the wait. Returns early, without waiting,
-    // once the application is quitting.
-    virtual void pauseWithMessages(int milliseconds) = 0;
 
     // Waits for the given time without dispatching anything: no timer or window message runs
     // meanwhile, and timers that fell due run late, after it. For short waits whose caller

@@ -42,9 +42,6 @@ public:
     virtual void showMessage(MessageKind kind, const QString& text) = 0;
     // Modal question with Yes and No buttons and a question icon; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
-
-    // Lets pending window messages run once, so a progress text is painted before a long step.
-    virtual void processPendingEvents() = 0;
 };
 
 } // namespace qovane

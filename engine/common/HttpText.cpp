@@ -1,7 +1,6 @@
 #include "engine/common/HttpText.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,42 +19,6 @@ QString decodeBody(const QByteArray& body, const QByteArray& charset) {
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
     return decoder.decode(body);
-}
-
-QString fetchHttpTextBlocking(const HttpTextRequest& request) {
-    const QUrl url(request.url, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
-        !QCoreApplication::instance())
-        return {};
-
-    QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!request.userAgent.isEmpty())
-        networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
-    if (!request.contentType.isEmpty())
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
-
-    QNetworkAccessManager client;
-    QNetworkReply* reply = client.sendCustomRequest(networkRequest, request.method, request.body);
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    // A coarse timer may fire up to 5% early, which would cut answers the service is allowed.
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(request.readTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-
-    QString answer;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        answer = decodeBody(reply->readAll(), request.charset);
-    else
-        reply->abort();
-    delete reply;
-    return answer;
 }
 
 namespace {
@@ -109,10 +72,6 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
 
 QCoro::Task<QString> httpGetText(QString url, QByteArray charset) {
     return fetchHttpText(plainGet(std::move(url), std::move(charset)));
-}
-
-QString httpGetTextBlocking(const QString& url, const QByteArray& charset) {
-    return fetchHttpTextBlocking(plainGet(url, charset));
 }
 
 } // namespace qovane

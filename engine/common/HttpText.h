@@ -32,10 +32,6 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request);
 // "iisuser_class", redirects followed.
 QCoro::Task<QString> httpGetText(QString url, QByteArray charset);
 
-// The same exchanges waiting in a nested event loop; callers move to the coroutines above.
-QString fetchHttpTextBlocking(const HttpTextRequest& request);
-QString httpGetTextBlocking(const QString& url, const QByteArray& charset);
-
 // Decodes a body in the given charset; an unknown charset decodes as UTF-8.
 QString decodeBody(const QByteArray& body, const QByteArray& charset);
 

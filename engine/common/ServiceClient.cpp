@@ -31,19 +31,4 @@ QCoro::Task<QString> ServiceClient::postToUrl(ServiceRequest request, const QStr
     return fetchHttpText(formPost(request, url, values));
 }
 
-QString ServiceClient::getBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                                   const QList<QString>& values) const {
-    return httpGetTextBlocking(serviceGetUrl(request, hostPortOrBaseUrl, languageMode, values), charset_);
-}
-
-QString ServiceClient::postBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                                    const QList<QString>& values) const {
-    return postToUrlBlocking(request, serviceScriptUrl(request, hostPortOrBaseUrl, languageMode), values);
-}
-
-QString ServiceClient::postToUrlBlocking(ServiceRequest request, const QString& url,
-                                         const QList<QString>& values) const {
-    return fetchHttpTextBlocking(formPost(request, url, values));
-}
-
 } // namespace qovane

@@ -31,13 +31,6 @@ public:
     // A form POST to a full URL, such as the account addresses built at sign-in.
     QCoro::Task<QString> postToUrl(ServiceRequest request, const QString& url, const QList<QString>& values) const;
 
-    // The same requests waiting in a nested event loop; callers move to the coroutines above.
-    QString getBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                        const QList<QString>& values = {}) const;
-    QString postBlocking(ServiceRequest request, const QString& hostPortOrBaseUrl, int languageMode,
-                         const QList<QString>& values) const;
-    QString postToUrlBlocking(ServiceRequest request, const QString& url, const QList<QString>& values) const;
-
     const QByteArray& charset() const { return charset_; }
 
 private:

@@ -62,7 +62,6 @@ public:
 
     virtual void showMessage(MessageKind kind, const QString& text) = 0;
     virtual bool askYesNo(const QString& text) = 0;
-    virtual void processPendingEvents() = 0;
 };
 
 } // namespace qovane

@@ -47,8 +47,6 @@ public:
 
     // Modal: returns once the user has closed it.
     virtual void showMessage(MessageKind kind, const QString& text) = 0;
-    // Lets pending window messages run once, so a new line is painted before the next wait.
-    virtual void processPendingEvents() = 0;
 };
 
 } // namespace qovane

@@ -24,7 +24,6 @@ struct VirtualScheduler::Clock {
     qint64 elapsedMs = 0;
     quint64 nextScheduledOrder = 0;
     quint64 nextEntryId = 1;
-    bool quitting = false;
     std::map<quint64, Entry> entries;
 
     void schedule(quint64 entryId, qint64 delayMs, qint64 repeatMs,
@@ -121,47 +120,30 @@ QDateTime VirtualScheduler::now() const {
     return m_clock->start.addMSecs(m_clock->elapsedMs);
 }
 
-void VirtualScheduler::pauseWithMessages(int milliseconds) {
-    if (m_clock->quitting) {
-        return;
-    }
-    runUntil(m_clock->elapsedMs + std::max(0, milliseconds), true);
-}
-
 void VirtualScheduler::blockFor(int milliseconds) {
     m_clock->elapsedMs += std::max(0, milliseconds);
 }
 
 void VirtualScheduler::advance(int milliseconds) {
-    runUntil(m_clock->elapsedMs + std::max(0, milliseconds), false);
+    runUntil(m_clock->elapsedMs + std::max(0, milliseconds));
 }
 
 void VirtualScheduler::advanceTo(const QDateTime& moment) {
-    runUntil(std::max(m_clock->elapsedMs, m_clock->start.msecsTo(moment)), false);
+    runUntil(std::max(m_clock->elapsedMs, m_clock->start.msecsTo(moment)));
 }
 
 qint64 VirtualScheduler::elapsedMs() const {
     return m_clock->elapsedMs;
 }
 
-void VirtualScheduler::quit() {
-    m_clock->quitting = true;
-}
-
-bool VirtualScheduler::isQuitting() const {
-    return m_clock->quitting;
-}
-
-// Handlers may pause and so re-enter here; each run only ever moves the clock forwards, so an
-// outer run resumes from wherever an inner one left the clock.
-void VirtualScheduler::runUntil(qint64 targetMs, bool isPause) {
+// A handler may advance the clock itself (a test's stand-in for code that spins the event loop)
+// and so re-enter here; each run only ever moves the clock forwards, so an outer run resumes from
+// wherever an inner one left the clock.
+void VirtualScheduler::runUntil(qint64 targetMs) {
     // A handler may destroy this scheduler; the clock must outlive the loop below.
     const std::shared_ptr<Clock> clock = m_clock;
-    const auto pauseEndedByQuit = [&] {
-        return isPause && clock->quitting;
-    };
 
-    while (!pauseEndedByQuit()) {
+    while (true) {
         const auto due = clock->firstDueBy(targetMs);
         if (due == clock->entries.end()) {
             break;
@@ -170,7 +152,7 @@ void VirtualScheduler::runUntil(qint64 targetMs, bool isPause) {
         clock->elapsedMs = std::max(clock->elapsedMs, entry.dueMs);
         const auto action = entry.action;
         // Re-armed before the handler runs, so the handler can stop or restart its own timer and
-        // a pause inside it sees the timer fire again.
+        // an advance inside it sees the timer fire again.
         if (entry.repeatMs > 0) {
             entry.dueMs = clock->elapsedMs + entry.repeatMs;
             entry.scheduledOrder = clock->nextScheduledOrder++;
@@ -180,9 +162,7 @@ void VirtualScheduler::runUntil(qint64 targetMs, bool isPause) {
         (*action)();
     }
 
-    if (!pauseEndedByQuit()) {
-        clock->elapsedMs = std::max(clock->elapsedMs, targetMs);
-    }
+    clock->elapsedMs = std::max(clock->elapsedMs, targetMs);
 }
 
 } // namespace qovane

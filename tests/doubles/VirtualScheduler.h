@@ -9,8 +9,8 @@
 namespace qovane {
 
 // A scheduler whose clock moves only when a test moves it, so time-driven behaviour runs
-// deterministically and instantly. Handlers run at exactly their due time; a handler that
-// pauses moves the clock on and fires whatever falls due inside the pause, itself included.
+// deterministically and instantly. Handlers run at exactly their due time; a coroutine's
+// `co_await pause(ms)` ends when an advance reaches its due time.
 class VirtualScheduler final : public Scheduler {
 public:
     explicit VirtualScheduler(const QDateTime& start = defaultStart());
@@ -30,21 +30,16 @@ public:
 
     QDateTime now() const override;
 
-    // Moves the clock on by the given time, unless quit() was called.
-    void pauseWithMessages(int milliseconds) override;
     // Moves the clock on without firing anything; what fell due fires at the next advance.
     void blockFor(int milliseconds) override;
 
     // Moves the clock on, firing every timer that falls due in time order; timers due at the
-    // same moment fire in the order they were scheduled. Keeps working after quit().
+    // same moment fire in the order they were scheduled. A handler may advance too; the outer
+    // advance then goes on from where the inner one left the clock.
     void advance(int milliseconds);
     // Moves the clock to the moment; a moment already passed changes nothing.
     void advanceTo(const QDateTime& moment);
     qint64 elapsedMs() const;
-
-    // Mimics the application quitting: pauses end at once, including one in progress.
-    void quit();
-    bool isQuitting() const;
 
     static QDateTime defaultStart();
 
@@ -52,7 +47,7 @@ private:
     struct Clock;
     class ClockTimer;
 
-    void runUntil(qint64 targetMs, bool isPause);
+    void runUntil(qint64 targetMs);
 
     std::shared_ptr<Clock> m_clock;
 };

@@ -1,76 +1,60 @@
 #include "adapters/qt/QtScheduler.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTimer>
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace qovane {
 namespace {
 
-// QCoreApplication::quit() does nothing unless the main loop runs, as it does in the program, so
-// the quit tests run their body inside QCoreApplication::exec().
-void runInsideMainLoop(const std::function<void()>& body) {
-    QTimer::singleShot(0, qApp, [&body] {
-        body();
-        // Ends the main loop even when the body's quit went unnoticed.
-        QCoreApplication::exit(0);
-    });
-    QCoreApplication::exec();
+using testing::waitUntil;
+
+// Runs the event loop for the given time, so a timer that should not fire has had its chance.
+void runEventsFor(int milliseconds) {
+    waitUntil([] { return false; }, milliseconds);
 }
 
-qint64 millisecondsTakenBy(const std::function<void()>& action) {
+QCoro::Task<> pauseThenMark(Scheduler& scheduler, int milliseconds, std::optional<qint64>& resumedAfterMs) {
     QElapsedTimer clock;
     clock.start();
-    action();
-    return clock.elapsed();
+    co_await scheduler.pause(milliseconds);
+    resumedAfterMs = clock.elapsed();
 }
 
-// Pauses in short slices until `done` holds, so a machine too busy to run the timers on time
-// makes the test slower, not wrong; false once the deadline, there only to stop a hang, passes.
-bool pauseUntil(QtScheduler& scheduler, const std::function<bool()>& done, int deadlineMs = 10000) {
-    const QDeadlineTimer deadline(deadlineMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        scheduler.pauseWithMessages(10);
-    }
-    return true;
-}
-
-// Longer than any test waits for; a pause that ends well before it was ended by the quit.
-constexpr int longPauseMs = 20000;
-
-TEST(QtSchedulerTest, RepeatingTimerFiresDuringAPause) {
+// The pause suspends only its coroutine: the caller goes on at once, timers keep firing, and
+// the coroutine resumes no earlier than its time.
+TEST(QtSchedulerTest, APauseSuspendsOnlyItsCoroutine) {
+    constexpr int pauseMs = 60;
     QtScheduler scheduler;
     int firings = 0;
     auto timer = scheduler.createTimer(10, [&] { ++firings; });
     timer->start();
+    std::optional<qint64> resumedAfterMs;
 
-    EXPECT_TRUE(pauseUntil(scheduler, [&] { return firings >= 3; })) << firings;
+    pauseThenMark(scheduler, pauseMs, resumedAfterMs);
+    EXPECT_FALSE(resumedAfterMs.has_value()) << "the caller waited";
+
+    ASSERT_TRUE(waitUntil([&] { return resumedAfterMs.has_value(); }));
+    EXPECT_GE(*resumedAfterMs, pauseMs);
+    EXPECT_GE(firings, 2) << "timers stood still during the pause";
 }
 
-TEST(QtSchedulerTest, TimerFiresAgainWhileItsOwnHandlerPauses) {
-    QtScheduler scheduler;
-    int firings = 0;
-    std::optional<int> firingsDuringFirstHandlersPause;
-    auto timer = scheduler.createTimer(10, [&] {
-        if (++firings == 1) {
-            pauseUntil(scheduler, [&] { return firings >= 3; });
-            firingsDuringFirstHandlersPause = firings - 1;
-        }
-    });
-    timer->start();
+TEST(QtSchedulerTest, APauseOnADestroyedSchedulerNeverResumes) {
+    auto scheduler = std::make_unique<QtScheduler>();
+    std::optional<qint64> resumedAfterMs;
+    pauseThenMark(*scheduler, 5, resumedAfterMs);
 
-    ASSERT_TRUE(pauseUntil(scheduler, [&] { return firingsDuringFirstHandlersPause.has_value(); }));
-    EXPECT_GE(*firingsDuringFirstHandlersPause, 2);
+    scheduler.reset();
+    runEventsFor(50);
+
+    EXPECT_FALSE(resumedAfterMs.has_value());
 }
 
 // Timed from the restart, the timer fires a whole interval later; on its old registration it
@@ -93,7 +77,7 @@ TEST(QtSchedulerTest, NewIntervalRestartsARunningTimerAndLeavesAStoppedOneStoppe
 
     sinceRestart.start();
     timer->setInterval(intervalMs);
-    ASSERT_TRUE(pauseUntil(scheduler, [&] { return firings >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return firings >= 1; }));
     // Above the old registration's rest with room for Qt's coarse timers, which may fire up to
     // 5 % of the interval early.
     EXPECT_GE(firstFiringAfterRestart, intervalMs * 4 / 5);
@@ -101,7 +85,7 @@ TEST(QtSchedulerTest, NewIntervalRestartsARunningTimerAndLeavesAStoppedOneStoppe
     timer->stop();
     timer->setInterval(5);
     EXPECT_FALSE(timer->isActive());
-    scheduler.pauseWithMessages(30);
+    runEventsFor(30);
     EXPECT_EQ(firings, 1);
 }
 
@@ -115,9 +99,9 @@ TEST(QtSchedulerTest, HandlerMayDestroyItsOwnTimer) {
     });
     timer->start();
 
-    ASSERT_TRUE(pauseUntil(scheduler, [&] { return total != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return total != 0; }));
     // Time for a second firing, had the timer survived.
-    scheduler.pauseWithMessages(30);
+    runEventsFor(30);
 
     EXPECT_EQ(total, 7);
 }
@@ -133,33 +117,9 @@ TEST(QtSchedulerTest, SingleShotRunsOnlyWhileItsSchedulerLives) {
     survivor.singleShot(20, [&] { survivorRan = true; });
 
     destroyed.reset();
-    EXPECT_TRUE(pauseUntil(survivor, [&] { return survivorRan; }));
+    EXPECT_TRUE(waitUntil([&] { return survivorRan; }));
 
     EXPECT_FALSE(destroyedRan);
-}
-
-TEST(QtSchedulerTest, QuitRequestedDuringAPauseEndsItAndLaterPausesReturnAtOnce) {
-    QtScheduler scheduler;
-    qint64 interruptedPause = 0;
-    qint64 pauseAfterQuit = 0;
-
-    runInsideMainLoop([&] {
-        QTimer::singleShot(10, qApp, &QCoreApplication::quit);
-        interruptedPause = millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); });
-        pauseAfterQuit = millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); });
-    });
-
-    EXPECT_LT(interruptedPause, longPauseMs / 2);
-    EXPECT_LT(pauseAfterQuit, longPauseMs / 2);
-    EXPECT_TRUE(scheduler.isQuitting());
-}
-
-TEST(QtSchedulerTest, PauseAfterTheMainLoopQuitReturnsAtOnce) {
-    QtScheduler scheduler;
-    runInsideMainLoop([] { QCoreApplication::quit(); });
-
-    EXPECT_LT(millisecondsTakenBy([&] { scheduler.pauseWithMessages(longPauseMs); }), longPauseMs / 2);
-    EXPECT_TRUE(scheduler.isQuitting());
 }
 
 } // namespace

@@ -23,8 +23,9 @@ public:
     void setSortIndicator(int, bool) override {}
 };
 
-// A page host that takes its time: the pane waits for the page while timers go on running, and
-// the user picks another region meanwhile.
+// A page host that takes its time and spins the event loop while it does (advancing the virtual
+// clock from inside the call), as a page load waiting in a nested loop would: timers go on
+// running, and the user picks another region meanwhile.
 class SlowPageShell : public testing::RecordingShell {
 public:
     SlowPageShell(VirtualScheduler& scheduler, LineBrowser& browser) : scheduler_(scheduler), browser_(browser) {}
@@ -35,7 +36,7 @@ public:
         if (navigated.size() > 3)
             return;
         browser_.regionClicked(1);
-        scheduler_.pauseWithMessages(pageDelayMs);
+        scheduler_.advance(pageDelayMs);
     }
 
     int pageDelayMs = 0;

@@ -1,6 +1,8 @@
 #include "tests/doubles/VirtualScheduler.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,13 +82,14 @@ TEST(VirtualSchedulerFiringOrder, FiresInTimeOrderAndTiesInScheduledOrderWhateve
     }
 }
 
-TEST_F(VirtualSchedulerTest, PauseInsideHandlerFiresOtherTimersAndTheCallingTimerItself) {
+// A handler that advances the clock stands for code that spins the event loop.
+TEST_F(VirtualSchedulerTest, AdvanceInsideHandlerFiresOtherTimersAndTheCallingTimerItself) {
     bool paused = false;
     auto pausingTimer = scheduler.createTimer(10, [&] {
         record("A");
         if (!paused) {
             paused = true;
-            scheduler.pauseWithMessages(30);
+            scheduler.advance(30);
             record("A resumed");
         }
     });
@@ -123,13 +126,13 @@ TEST_F(VirtualSchedulerTest, BlockingInsideAHandlerFiresNothingUntilItReturns) {
     EXPECT_EQ(firings, expected);
 }
 
-TEST_F(VirtualSchedulerTest, PauseReachingBeyondTheOuterAdvanceLeavesTheClockAtThePauseEnd) {
+TEST_F(VirtualSchedulerTest, InnerAdvanceReachingBeyondTheOuterOneLeavesTheClockAtItsEnd) {
     bool paused = false;
     auto timer = scheduler.createTimer(10, [&] {
         record("A");
         if (!paused) {
             paused = true;
-            scheduler.pauseWithMessages(50);
+            scheduler.advance(50);
         }
     });
     timer->start();
@@ -273,39 +276,22 @@ TEST_F(VirtualSchedulerTest, ZeroIntervalTimerFiresOncePerMillisecond) {
     EXPECT_EQ(timer->interval(), 0);
 }
 
-TEST_F(VirtualSchedulerTest, PauseAfterQuitReturnsWithoutMovingTheClock) {
-    auto timer = recordingTimer("T", 10);
-    timer->start();
-    scheduler.advance(5);
-
-    scheduler.quit();
-    scheduler.pauseWithMessages(1000);
-
-    EXPECT_TRUE(scheduler.isQuitting());
-    EXPECT_EQ(scheduler.elapsedMs(), 5);
-    EXPECT_TRUE(firings.empty());
+QCoro::Task<> pauseAndRecord(VirtualScheduler& scheduler, int milliseconds, std::vector<Firing>& firings) {
+    co_await scheduler.pause(milliseconds);
+    firings.emplace_back("resumed", scheduler.elapsedMs());
 }
 
-TEST_F(VirtualSchedulerTest, QuitDuringAPauseEndsItWhileTheTestsAdvanceGoesOn) {
-    bool paused = false;
-    auto pausingTimer = scheduler.createTimer(10, [&] {
-        record("A");
-        if (!paused) {
-            paused = true;
-            scheduler.pauseWithMessages(100);
-            record("A resumed");
-        }
-    });
-    auto quittingTimer = scheduler.createTimer(20, [&] {
-        record("quit");
-        scheduler.quit();
-    });
-    pausingTimer->start();
-    quittingTimer->start();
+// The coroutine resumes at its due time, in order with the timers, and only when the test moves
+// the clock.
+TEST_F(VirtualSchedulerTest, APausedCoroutineResumesAtItsDueTimeAmongTheTimers) {
+    auto timer = recordingTimer("T", 20);
+    timer->start();
 
-    scheduler.advance(30);
+    pauseAndRecord(scheduler, 30, firings);
+    EXPECT_TRUE(firings.empty());
+    scheduler.advance(50);
 
-    const std::vector<Firing> expected = {{"A", 10}, {"quit", 20}, {"A resumed", 20}, {"A", 20}, {"A", 30}};
+    const std::vector<Firing> expected = {{"T", 20}, {"resumed", 30}, {"T", 40}};
     EXPECT_EQ(firings, expected);
 }
 

@@ -65,7 +65,6 @@ public:
         messages.append({MessageKind::Warning, value, true});
         return answerYes;
     }
-    void processPendingEvents() override { ++repaints; }
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
 
@@ -80,7 +79,6 @@ public:
     QString focused;
     QList<Message> messages;
     bool answerYes = true;
-    int repaints = 0;
 };
 
 } // namespace qovane::testing

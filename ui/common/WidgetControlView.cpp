@@ -198,8 +198,4 @@ bool WidgetControlView::askYesNo(const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-void WidgetControlView::processPendingEvents() {
-    QCoreApplication::processEvents();
-}
-
 } // namespace qovane

@@ -31,7 +31,6 @@ public:
     void setFocus(const QString& control) override;
     void showMessage(MessageKind kind, const QString& text) override;
     bool askYesNo(const QString& text) override;
-    void processPendingEvents() override;
 
     // Tests answer modal boxes here instead of on screen: the answerer gets every message
     // and question of every window and returns the answer to a question (true: Yes).

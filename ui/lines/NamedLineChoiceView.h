@@ -42,7 +42,6 @@ public:
     void setSingleTestEnabled(bool enabled) override { window_.setEnabled(QStringLiteral("cesu"), enabled); }
 
     void showMessage(MessageKind kind, const QString& text) override { window_.showMessage(kind, text); }
-    void processPendingEvents() override { window_.processPendingEvents(); }
 
 private:
     static QString regionList() { return QStringLiteral("AreaTxt2"); }

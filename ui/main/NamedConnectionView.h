@@ -79,7 +79,6 @@ public:
 
     void showMessage(MessageKind kind, const QString& text) override { window_.showMessage(kind, text); }
     bool askYesNo(const QString& text) override { return window_.askYesNo(text); }
-    void processPendingEvents() override { window_.processPendingEvents(); }
 
 private:
     void enable(std::initializer_list<const char*> names, bool enabled) {
