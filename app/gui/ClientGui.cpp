@@ -9,6 +9,7 @@
 #include "adapters/qt/QtScheduler.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
+#include "app/TerminationSignal.h"
 #include "app/gui/ConnectionWiring.h"
 #include "app/gui/LineBrowserWiring.h"
 #include "app/gui/SignInSession.h"
@@ -43,6 +44,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+
+#include <utility>
 
 namespace qovane {
 namespace {
@@ -156,7 +159,22 @@ int ClientGui::run() {
                              engines_.routes, engines_.dns, engines_.network.journal.get(), &engines_.connection});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
-    if (!signIn()) {
+    // A desktop log-out or a service manager ends the client the way the tray's exit does;
+    // before sign-in, closing the sign-in window leads there.
+    bool signedIn = false;
+    bool ending = false;
+    TerminationSignal termination([this, &signedIn, &ending] {
+        if (!signedIn) {
+            QApplication::closeAllWindows();
+            return;
+        }
+        if (std::exchange(ending, true))
+            return;
+        engines_.connection.trayExit();
+        mainWindow_.closing();
+    });
+    signedIn = signIn();
+    if (!signedIn) {
         lifecycle.exitPath();
         return 0;
     }
