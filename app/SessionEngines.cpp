@@ -19,7 +19,12 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
       routes({context.state, *network.routes, context.routeTypeIndex, resolveHostIpv4, network.journal.get(), &ipv6}),
       dns({context.state.dns, *network.routes, *network.dns,
            [this, &state = context.state] { return dial.dialer->clientAddress(state.dial.handle); },
-           network.journal.get()}),
+           network.journal.get(),
+           [this, &localizer = context.localizer] {
+               connectionView.showStatus(localizer.text(QStringLiteral("DNS设置未能生效"),
+                                                        QStringLiteral("The DNS setting could not be applied")),
+                                         StatusTone::AsBefore);
+           }}),
       dial(makeDialAdapters(context.config, context.scheduler, network, ipv6)), connectionView(context.mainWindow),
       connection({context.state,
                   context.config.protocol,

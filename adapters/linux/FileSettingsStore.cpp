@@ -122,18 +122,19 @@ bool modifyFile(const QString& path, FileModes modes, const std::function<bool(S
 
 FileSettingsStore::Paths FileSettingsStore::defaultPaths(const QString& settingsDir) {
     if (!settingsDir.isEmpty()) {
-        return {settingsDir + QLatin1String("/user.conf"), settingsDir + QLatin1String("/machine.conf")};
+        return {settingsDir + QLatin1String("/user.conf"), settingsDir + QLatin1String("/machine.conf"), QString()};
     }
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG base directory rules say a relative value is to be ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         configHome = QDir::homePath() + QLatin1String("/.config");
     }
-    return {configHome + QLatin1String("/qovane/settings.conf"), QStringLiteral("/var/lib/qovane/settings.conf")};
+    return {configHome + QLatin1String("/qovane/settings.conf"), QStringLiteral("/var/lib/qovane/settings.conf"),
+            configHome + QLatin1String("/qovane/machine.conf")};
 }
 
 FileSettingsStore::FileSettingsStore(const QString& userFilePath, const QString& machineFilePath)
-    : m_paths{userFilePath, machineFilePath} {}
+    : m_paths{userFilePath, machineFilePath, QString()} {}
 
 FileSettingsStore::FileSettingsStore(const Paths& paths) : m_paths(paths) {}
 
@@ -143,6 +144,13 @@ QString FileSettingsStore::filePath(SettingsScope scope) const {
 
 bool FileSettingsStore::keyExists(SettingsScope scope, const QString& keyPath) const {
     auto keys = loadFile(filePath(scope));
+    if (keys && findKey(*keys, keyPath) != nullptr) {
+        return true;
+    }
+    if (scope != SettingsScope::LocalMachine || m_paths.machineFallbackFile.isEmpty()) {
+        return false;
+    }
+    keys = loadFile(m_paths.machineFallbackFile);
     return keys && findKey(*keys, keyPath) != nullptr;
 }
 
@@ -154,24 +162,37 @@ bool FileSettingsStore::createKey(SettingsScope scope, const QString& keyPath) {
     if (keyExists(scope, keyPath)) {
         return true;
     }
-    return modifyFile(filePath(scope), modesFor(scope), [&](StoredKeys& keys) {
+    const auto create = [&](StoredKeys& keys) {
         ensureKey(keys, *parts);
         return true;
-    });
+    };
+    if (modifyFile(filePath(scope), modesFor(scope), create)) {
+        return true;
+    }
+    return scope == SettingsScope::LocalMachine && !m_paths.machineFallbackFile.isEmpty() &&
+           modifyFile(m_paths.machineFallbackFile, modesFor(SettingsScope::CurrentUser), create);
 }
 
 std::optional<SettingsValue> FileSettingsStore::readValue(SettingsScope scope, const QString& keyPath,
                                                           const QString& valueName) const {
-    auto keys = loadFile(filePath(scope));
-    const StoredKey* key = keys ? findKey(*keys, keyPath) : nullptr;
-    if (!key) {
-        return std::nullopt;
+    const auto valueIn = [&](const QString& path) -> std::optional<SettingsValue> {
+        auto keys = loadFile(path);
+        const StoredKey* key = keys ? findKey(*keys, keyPath) : nullptr;
+        if (!key) {
+            return std::nullopt;
+        }
+        const auto found = key->values.find(valueName.toCaseFolded());
+        if (found == key->values.end()) {
+            return std::nullopt;
+        }
+        return found->second.value;
+    };
+    if (scope == SettingsScope::LocalMachine && !m_paths.machineFallbackFile.isEmpty()) {
+        if (auto fallback = valueIn(m_paths.machineFallbackFile)) {
+            return fallback;
+        }
     }
-    const auto found = key->values.find(valueName.toCaseFolded());
-    if (found == key->values.end()) {
-        return std::nullopt;
-    }
-    return found->second.value;
+    return valueIn(filePath(scope));
 }
 
 bool FileSettingsStore::writeValue(SettingsScope scope, const QString& keyPath, const QString& valueName,
@@ -180,18 +201,47 @@ bool FileSettingsStore::writeValue(SettingsScope scope, const QString& keyPath, 
     if (!keyExists(scope, keyPath)) {
         return false;
     }
+    if (writeOwnFile(scope, keyPath, valueName, value)) {
+        return true;
+    }
+    return scope == SettingsScope::LocalMachine && !m_paths.machineFallbackFile.isEmpty() &&
+           writeMachineFallback(keyPath, valueName, value);
+}
+
+namespace {
+
+// An existing value keeps its spelling, as a registry value does when rewritten.
+void setValue(StoredKey& key, const QString& valueName, const SettingsValue& value) {
+    auto [entry, inserted] = key.values.try_emplace(valueName.toCaseFolded(), StoredValue{valueName, value});
+    if (!inserted) {
+        entry->second.value = value;
+    }
+}
+
+} // namespace
+
+bool FileSettingsStore::writeOwnFile(SettingsScope scope, const QString& keyPath, const QString& valueName,
+                                     const SettingsValue& value) {
     return modifyFile(filePath(scope), modesFor(scope), [&](StoredKeys& keys) {
         StoredKey* key = findKey(keys, keyPath);
         if (!key) {
             return false;
         }
-        // An existing value keeps its spelling, as a registry value does when rewritten.
-        auto [entry, inserted] = key->values.try_emplace(valueName.toCaseFolded(), StoredValue{valueName, value});
-        if (!inserted) {
-            entry->second.value = value;
-        }
+        setValue(*key, valueName, value);
         return true;
     });
+}
+
+// The key may exist only in the machine's file, so it is made here as well. The fallback
+// belongs to the user and gets the user's modes.
+bool FileSettingsStore::writeMachineFallback(const QString& keyPath, const QString& valueName,
+                                             const SettingsValue& value) {
+    const auto parts = splitKeyPath(keyPath);
+    return parts &&
+           modifyFile(m_paths.machineFallbackFile, modesFor(SettingsScope::CurrentUser), [&](StoredKeys& keys) {
+               setValue(ensureKey(keys, *parts), valueName, value);
+               return true;
+           });
 }
 
 } // namespace qovane

@@ -13,10 +13,15 @@ public:
     struct Paths {
         QString userFile;
         QString machineFile;
+        // Where machine-wide values go that the machine's file does not take (only root may
+        // write it), so that a normal user's choices are still remembered; read before the
+        // machine's file. Empty: no such place.
+        QString machineFallbackFile = {};
     };
 
     // With settingsDir both files sit inside it; otherwise the user's file sits under
-    // $XDG_CONFIG_HOME/qovane (or ~/.config/qovane) and the machine's under /var/lib/qovane.
+    // $XDG_CONFIG_HOME/qovane (or ~/.config/qovane) and the machine's under /var/lib/qovane,
+    // with the machine-wide values a user cannot store there beside the user's file.
     static Paths defaultPaths(const QString& settingsDir = {});
 
     FileSettingsStore(const QString& userFilePath, const QString& machineFilePath);
@@ -32,6 +37,10 @@ public:
     QString filePath(SettingsScope scope) const;
 
 private:
+    bool writeOwnFile(SettingsScope scope, const QString& keyPath, const QString& valueName,
+                      const SettingsValue& value);
+    bool writeMachineFallback(const QString& keyPath, const QString& valueName, const SettingsValue& value);
+
     Paths m_paths;
 };
 

@@ -9,6 +9,7 @@
 #include "adapters/qt/QtScheduler.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
+#include "app/TerminationSignal.h"
 #include "app/gui/ConnectionWiring.h"
 #include "app/gui/LineBrowserWiring.h"
 #include "app/gui/SignInSession.h"
@@ -43,6 +44,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+
+#include <utility>
 
 namespace qovane {
 namespace {
@@ -90,12 +93,21 @@ private:
     void connectMainWindow();
     // The session end report is waited for before the window closes and the exit path runs.
     QCoro::Task<> exitFromTray() {
-        if (exitingFromTray_)
+        if (std::exchange(exiting_, true))
             co_return;
-        exitingFromTray_ = true;
         QCoro::Task<> ending = engines_.connection.trayExit();
         co_await ending;
         mainWindow_.close();
+        // The close question may keep the window; the tray's exit is then there again.
+        exiting_ = false;
+    }
+    // As the tray's exit, without the close question: nobody is there to answer it.
+    QCoro::Task<> exitOnSignal() {
+        if (std::exchange(exiting_, true))
+            co_return;
+        QCoro::Task<> ending = engines_.connection.trayExit();
+        co_await ending;
+        mainWindow_.closing();
     }
     int routeTypeIndex() const { return mainView_.currentIndex(QStringLiteral("routetype")); }
     void openExternal(ControlView& view, const QString& address) { openWebAddress(urls_, address, view, localizer_); }
@@ -127,7 +139,7 @@ private:
     AdvancedSettingsContext advanced_;
     SingleTestDialog singleTestDialog_;
     SingleLatencyTest singleTest_;
-    bool exitingFromTray_ = false;
+    bool exiting_ = false;
 };
 
 bool ClientGui::signIn() {
@@ -173,7 +185,18 @@ int ClientGui::run() {
                              &startup, &refresh_, &singleTest_});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
-    if (!signIn()) {
+    // A desktop log-out or a service manager ends the client the way the tray's exit does;
+    // before sign-in, closing the sign-in window leads there.
+    bool signedIn = false;
+    TerminationSignal termination([this, &signedIn] {
+        if (!signedIn) {
+            QApplication::closeAllWindows();
+            return;
+        }
+        exitOnSignal();
+    });
+    signedIn = signIn();
+    if (!signedIn) {
         lifecycle.exitPath();
         return 0;
     }

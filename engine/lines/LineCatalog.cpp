@@ -1,6 +1,5 @@
 #include "engine/lines/LineCatalog.h"
 
-#include "core/text/TextTools.h"
 #include "engine/common/SessionState.h"
 
 #include <QStringView>
@@ -25,7 +24,17 @@ template <typename Visit> void forEachLine(const QString& text, Visit visit) {
         visit(all.mid(start));
 }
 
-bool isRegionHeader(const QString& line) {
+// The blanks trimBlanks drops, taken off a view so that a line is copied only into the name and
+// value it yields.
+QStringView withoutBlanks(QStringView text) {
+    while (!text.isEmpty() && text.front().unicode() <= 0x20)
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back().unicode() <= 0x20)
+        text.chop(1);
+    return text;
+}
+
+bool isRegionHeader(QStringView line) {
     return line.startsWith(u'[') && line.endsWith(u']');
 }
 
@@ -34,15 +43,15 @@ bool isRegionHeader(const QString& line) {
 std::shared_ptr<const LineCatalog> LineCatalog::parse(const QString& text) {
     // The constructor is private so that nobody can build a catalogue and change it afterwards.
     std::shared_ptr<LineCatalog> catalog(new LineCatalog);
-    forEachLine(text, [&catalog](QStringView line) { catalog->takeLine(trimBlanks(line.toString())); });
+    forEachLine(text, [&catalog](QStringView line) { catalog->takeLine(withoutBlanks(line)); });
     return catalog;
 }
 
-void LineCatalog::takeLine(const QString& line) {
+void LineCatalog::takeLine(QStringView line) {
     if (line.isEmpty() || line.startsWith(u';'))
         return;
     if (isRegionHeader(line)) {
-        addRegion(trimBlanks(line.mid(1, line.size() - 2)));
+        addRegion(withoutBlanks(line.mid(1, line.size() - 2)).toString());
         return;
     }
     if (regions_.empty())
@@ -51,7 +60,7 @@ void LineCatalog::takeLine(const QString& line) {
     if (equals < 0)
         addLine(QString(), QString());
     else
-        addLine(trimBlanks(line.left(equals)), trimBlanks(line.mid(equals + 1)));
+        addLine(withoutBlanks(line.left(equals)).toString(), withoutBlanks(line.mid(equals + 1)).toString());
 }
 
 void LineCatalog::addRegion(const QString& name) {
@@ -62,11 +71,21 @@ void LineCatalog::addRegion(const QString& name) {
 
 void LineCatalog::addLine(const QString& name, const QString& value) {
     Region& region = regions_.back();
-    const auto [first, isFirst] = region.firstByFoldedName.try_emplace(name.toCaseFolded(), region.names.size());
-    // Later entries of a name are never found by a lookup, so they carry the first one's value.
-    region.values.append(isFirst ? value : region.values.at(first->second));
     region.names.append(name);
+    region.listedValues.append(value);
     ++lineCount_;
+}
+
+const LineCatalog::Region& LineCatalog::indexed(const Region& region) {
+    std::call_once(region.indexed, [&region] {
+        region.values.reserve(region.names.size());
+        for (qsizetype i = 0; i < region.names.size(); ++i) {
+            const auto [first, isFirst] = region.firstByFoldedName.try_emplace(region.names.at(i).toCaseFolded(), i);
+            // Later entries of a name are never found by a lookup, so they carry the first one's value.
+            region.values.append(isFirst ? region.listedValues.at(i) : region.values.at(first->second));
+        }
+    });
+    return region;
 }
 
 const LineCatalog::Region* LineCatalog::findRegion(const QString& name) const {
@@ -81,15 +100,16 @@ QStringList LineCatalog::linesOf(const QString& region) const {
 
 QStringList LineCatalog::lineValuesOf(const QString& region) const {
     const Region* found = findRegion(region);
-    return found ? found->values : QStringList();
+    return found ? indexed(*found).values : QStringList();
 }
 
 QString LineCatalog::lineValue(const QString& region, const QString& line) const {
     const Region* found = findRegion(region);
     if (!found)
         return QString();
-    const auto entry = found->firstByFoldedName.find(line.toCaseFolded());
-    return entry == found->firstByFoldedName.end() ? QString() : found->values.at(entry->second);
+    const Region& index = indexed(*found);
+    const auto entry = index.firstByFoldedName.find(line.toCaseFolded());
+    return entry == index.firstByFoldedName.end() ? QString() : index.values.at(entry->second);
 }
 
 void loadCatalog(SessionState& state, const QString& text) {

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
-#include <vector>
 
 namespace qovane {
 
@@ -44,20 +46,26 @@ private:
     // behind std::hash<QString>, and the names come from the service, not from an attacker.
     using FirstIndex = std::unordered_map<QString, qsizetype>; // case-folded name -> first index
 
+    // A region's name index is built the first time one of its lines is looked up: a user
+    // opens a few of the regions, and folding and indexing every name at load took most of
+    // the load's time. The once-flag makes that first lookup safe from any thread.
     struct Region {
         QStringList names;
-        QStringList values;
-        FirstIndex firstByFoldedName;
+        QStringList listedValues; // as written, a repeated name with its own value
+        mutable std::once_flag indexed;
+        mutable QStringList values;
+        mutable FirstIndex firstByFoldedName;
     };
 
     LineCatalog() = default;
-    void takeLine(const QString& line);
+    void takeLine(QStringView line);
     void addRegion(const QString& name);
     void addLine(const QString& name, const QString& value);
     const Region* findRegion(const QString& name) const;
+    static const Region& indexed(const Region& region);
 
     QStringList regionNames_;
-    std::vector<Region> regions_;
+    std::deque<Region> regions_; // a deque: a region, holding a once-flag, never moves
     FirstIndex firstRegionByFoldedName_;
     int lineCount_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/lines/LineRows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qovane {
 namespace {
@@ -24,10 +25,20 @@ void sortLineRows(std::vector<LineRow>& rows, int column, bool descending) {
     if (descending)
         std::reverse(rows.begin(), rows.end());
     if (column == delayColumn) {
-        std::stable_sort(rows.begin(), rows.end(), [descending](const LineRow& a, const LineRow& b) {
-            const int left = delayKey(a.record.delay), right = delayKey(b.record.delay);
-            return descending ? left > right : left < right;
+        // Each delay text is read once, not at every comparison, and rows are moved only once
+        // their places are known.
+        std::vector<std::pair<int, std::size_t>> keyed;
+        keyed.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            keyed.emplace_back(delayKey(rows[i].record.delay), i);
+        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+            return descending ? a.first > b.first : a.first < b.first;
         });
+        std::vector<LineRow> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& [key, index] : keyed)
+            sorted.push_back(std::move(rows[index]));
+        rows = std::move(sorted);
         return;
     }
     const auto text = [column](const LineRow& row) -> const QString& {

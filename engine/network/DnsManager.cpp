@@ -91,7 +91,11 @@ bool DnsManager::applySessionDns() {
     const DnsSessionState& session = context_.dnsState;
     if (session.inForce != DnsInForce::localServers || session.presetServers.isEmpty())
         return true;
-    return setLocalDns(session.presetServers) && setVpnDns(session.presetServers);
+    if (setLocalDns(session.presetServers) && setVpnDns(session.presetServers))
+        return true;
+    if (context_.presetRefused)
+        context_.presetRefused();
+    return false;
 }
 
 bool DnsManager::restoreLocalDns() {

@@ -23,6 +23,9 @@ struct DnsManagerContext {
     // Where each adapter's earlier servers are recorded before the first write, so that the
     // next start can put them back after a crash; none records nothing.
     NetworkJournal* journal = nullptr;
+    // Told when the session's preset could not be put on an adapter, so the user learns why
+    // the chosen servers are not the ones in use; none tells nobody.
+    std::function<void()> presetRefused;
 };
 
 // Makes the local and the VPN adapter use the chosen DNS servers while a session is up, and
@@ -51,7 +54,8 @@ public:
     // when there is none nothing is written, yet the state still records a write.
     bool setVpnDns(const QString& servers);
 
-    // After a successful dial: the preset on both adapters, once per session.
+    // After a successful dial: the preset on both adapters, once per session. A refusal is
+    // told once, whichever adapter refused.
     bool applySessionDns();
 
     // At session end and at exit: the local adapter's start-up servers, or DHCP's.

@@ -1,3 +1,12 @@
+// The catalogue of 20 000 lines in 40 regions as the service sends it: loading it, looking
+// lines up, building the rows of the 2 000-line region and sorting them by delay.
+//
+// CPU times on the shared 2-core build machine (medians of five, the machine busy with other
+// builds, so only the comparison counts), before and after loading kept names and values as
+// views until they are stored, building a region's name index at its first lookup instead of
+// at load, and reading each delay once per sort:
+//   load 20.0 -> 5.1 ms, region rows 4.1 -> 3.5 ms, delay sort 1.1 -> 0.35 ms.
+// The first lookup in a region now pays for that region's index (one region of forty).
 #include "engine/lines/LineCatalog.h"
 #include "engine/lines/LineRecord.h"
 #include "engine/lines/LineRows.h"

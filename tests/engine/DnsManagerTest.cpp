@@ -72,8 +72,10 @@ struct Machine {
     FakeRouteTable routes;
     EmulatedDnsConfig dns;
     QString clientAddress = QStringLiteral("10.0.0.5");
-    DnsManager engine{{state.dns, routes, dns, [this] {
-                           return clientAddress;
+    int presetRefusals = 0;
+    DnsManager engine{{state.dns, routes, dns, [this] { return clientAddress; }, nullptr,
+                       [this] {
+                           ++presetRefusals;
                        }}};
 };
 
@@ -311,6 +313,33 @@ TEST(DnsManagerTest, ARefusedWriteStopsAndLeavesTheStateForALaterRestore) {
     EXPECT_TRUE(machine.engine.restoreLocalDns());
     EXPECT_EQ(machine.dns.nameServer(lan), byHand);
     EXPECT_EQ(machine.state.dns.inForce, DnsInForce::localServers);
+}
+
+// A preset the system will not take (a refused write, a hand-typed list the adapter rejects)
+// is told, once for the session, and a session that takes it tells nothing.
+TEST(DnsManagerTest, ARefusedPresetIsToldOncePerSession) {
+    const struct {
+        const char* what;
+        QString clientAddress;
+    } cases[] = {
+        {"both adapters", QStringLiteral("10.0.0.5")},
+        {"local adapter only", QString()},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.what);
+        Machine machine;
+        machine.clientAddress = refused.clientAddress;
+        machine.startUp();
+        machine.state.dns.presetServers = preset;
+        machine.dns.setRefuseWrites(true);
+        EXPECT_FALSE(machine.engine.applySessionDns());
+        EXPECT_EQ(machine.presetRefusals, 1);
+
+        machine.dns.setRefuseWrites(false);
+        ASSERT_TRUE(machine.engine.applySessionDns());
+        ASSERT_TRUE(machine.engine.restoreLocalDns());
+        EXPECT_EQ(machine.presetRefusals, 1);
+    }
 }
 
 TEST(EmulatedDnsConfigTest, ScenarioLanSectionWithDefaults) {

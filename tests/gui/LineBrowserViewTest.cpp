@@ -114,12 +114,15 @@ TEST_F(LineBrowserViewTest, LineChoiceReachesTheMainWindowsControls) {
     EXPECT_TRUE(find("cesu")->isEnabled());
 }
 
-TEST_F(LineBrowserViewTest, HotkeyListKeepsARememberedNameOutsideTheList) {
+TEST_F(LineBrowserViewTest, HotkeyIsChosenFromTheListAndTakesNoTypedName) {
     WidgetControlView controls(&window);
-    controls.setText(QStringLiteral("shortcutname"), QStringLiteral("F13"));
-    EXPECT_EQ(controls.text(QStringLiteral("shortcutname")), QStringLiteral("F13"));
+    EXPECT_FALSE(window.findChild<QComboBox*>(QStringLiteral("shortcutname"))->isEditable());
     controls.setText(QStringLiteral("shortcutname"), QStringLiteral("F9"));
     EXPECT_EQ(controls.currentIndex(QStringLiteral("shortcutname")), 3);
+    EXPECT_EQ(controls.text(QStringLiteral("shortcutname")), QStringLiteral("F9"));
+    // A name the hotkey code cannot register shows as no choice, which saving refuses.
+    controls.setText(QStringLiteral("shortcutname"), QStringLiteral("F13"));
+    EXPECT_EQ(controls.text(QStringLiteral("shortcutname")), QString());
 }
 
 } // namespace

@@ -30,6 +30,13 @@ namespace {
 
 class MainWindowTest : public testing::Test {
 protected:
+    // The offscreen platform has no tray; most cases play a desktop that has one.
+    MainWindowTest() {
+        window_.trayAvailable = [this] {
+            return desktopHasTray_;
+        };
+    }
+
     template <typename Control = QWidget> Control* control(const char* name) {
         auto* found = window_.findChild<Control*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -49,6 +56,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     }
 
+    bool desktopHasTray_ = true;
     MainWindow window_;
     WidgetControlView view_{&window_};
 };
@@ -264,6 +272,19 @@ TEST_F(MainWindowTest, MinimisingHidesToTheTrayAndTheTrayBringsItBack) {
         EXPECT_TRUE(window_.isVisible());
         EXPECT_FALSE(window_.isMinimized());
     }
+}
+
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsNeverHiddenAway) {
+    desktopHasTray_ = false;
+    MainWindowShell shell(window_);
+    window_.show();
+    shell.hideToTray();
+    EXPECT_TRUE(window_.isVisible());
+
+    window_.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(window_.isMinimized());
 }
 
 TEST_F(MainWindowTest, CloseAsksTheHookAndReportsAnAcceptedClose) {

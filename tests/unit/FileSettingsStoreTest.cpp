@@ -228,6 +228,28 @@ TEST_F(FileSettingsStoreTest, UnwritableDirectoryRefusesChanges) {
     }
 }
 
+// A normal user cannot write the machine's file; the shared choices (the last region and line)
+// must still be remembered for that user, and found again by the next run.
+TEST_F(FileSettingsStoreTest, MachineValuesTheMachineFileRefusesGoToTheFallback) {
+    // A regular file where the machine's directory is needed fails even for root.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const FileSettingsStore::Paths paths{userFile(), dir.filePath("blocker/settings.conf"),
+                                         dir.filePath("user/machine.conf")};
+    {
+        FileSettingsStore store(paths);
+        ASSERT_TRUE(store.createKey(kMachine, kKey));
+        ASSERT_TRUE(store.writeValue(kMachine, kKey, "AreaSelection", SettingsValue::ofText("3")));
+        EXPECT_TRUE(store.writeValue(kMachine, kKey, "AreaSelection", SettingsValue::ofText("4")));
+    }
+    FileSettingsStore nextRun(paths);
+    EXPECT_TRUE(nextRun.keyExists(kMachine, kKey));
+    EXPECT_EQ(nextRun.readValue(kMachine, kKey, "AreaSelection"), SettingsValue::ofText("4"));
+    EXPECT_FALSE(nextRun.keyExists(kUser, kKey)) << "the user's own values stay apart";
+    EXPECT_EQ(modeOf(paths.machineFallbackFile), 0600u);
+}
+
 TEST_F(FileSettingsStoreTest, ReadOnlyDirectoryRefusesChangesAndKeepsTheFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes regardless of directory modes";
@@ -334,12 +356,15 @@ TEST(FileSettingsStoreDefaultPaths, FollowTheSettingsDirectoryOrTheConfigHome) {
         QByteArray configHome;
         QString userFile;
         QString machineFile;
+        QString machineFallbackFile;
     } cases[] = {
-        {"settings directory wins", "/opt/s", "/xdg", "/opt/s/user.conf", "/opt/s/machine.conf"},
-        {"config home", "", "/xdg", "/xdg/qovane/settings.conf", "/var/lib/qovane/settings.conf"},
+        {"settings directory wins", "/opt/s", "/xdg", "/opt/s/user.conf", "/opt/s/machine.conf", ""},
+        {"config home", "", "/xdg", "/xdg/qovane/settings.conf", "/var/lib/qovane/settings.conf",
+         "/xdg/qovane/machine.conf"},
         {"relative config home is ignored", "", "relative", "/home/u/.config/qovane/settings.conf",
-         "/var/lib/qovane/settings.conf"},
-        {"no config home", "", QByteArray(), "/home/u/.config/qovane/settings.conf", "/var/lib/qovane/settings.conf"},
+         "/var/lib/qovane/settings.conf", "/home/u/.config/qovane/machine.conf"},
+        {"no config home", "", QByteArray(), "/home/u/.config/qovane/settings.conf", "/var/lib/qovane/settings.conf",
+         "/home/u/.config/qovane/machine.conf"},
     };
     const EnvironmentOverride home("HOME", "/home/u");
     for (const auto& c : cases) {
@@ -348,6 +373,7 @@ TEST(FileSettingsStoreDefaultPaths, FollowTheSettingsDirectoryOrTheConfigHome) {
         const auto paths = FileSettingsStore::defaultPaths(c.settingsDir);
         EXPECT_EQ(paths.userFile, c.userFile);
         EXPECT_EQ(paths.machineFile, c.machineFile);
+        EXPECT_EQ(paths.machineFallbackFile, c.machineFallbackFile);
     }
 }
 

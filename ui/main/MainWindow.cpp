@@ -21,6 +21,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Tfrmmain"));
+    trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     setWindowTitle(applicationTitleSimplified);
     setWindowIcon(applicationIcon());
     setFont(designFont());
@@ -58,6 +59,8 @@ WebPane* MainWindow::webPane(const QString& name) const {
 }
 
 void MainWindow::hideToTray() {
+    if (!trayAvailable())
+        return;
     hide();
 }
 

@@ -77,6 +77,9 @@ public:
     std::function<bool()> closeRequest;
     // Told once a close was accepted, before the window goes.
     std::function<void()> closing;
+    // Whether the desktop shows tray icons (stock GNOME without an extension does not); tests
+    // answer for it.
+    std::function<bool()> trayAvailable;
 
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // "web1" (banner) or "web2" (news); nullptr for other names.
@@ -86,6 +89,8 @@ public:
     const MainWindowActions& actions() const { return actions_; }
     const MainWindowButtons& buttons() const { return buttons_; }
 
+    // Where no tray could bring the window back, a minimised window stays minimised and a
+    // shown one stays shown.
     void hideToTray();
     // Shows the window again, not minimised, in front and active.
     void restoreFromTray();

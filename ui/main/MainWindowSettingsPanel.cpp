@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/ports/HotkeyService.h"
 #include "ui/common/WrappingCheckBox.h"
 #include "ui/main/MainWindowParts.h"
 
@@ -51,13 +52,11 @@ void MainWindow::buildSettingsPanel(QWidget* client) {
 
     grid->addWidget(addCheck(group, "shortcutkeycheck", QStringLiteral("启用手工换IP热键")), 1, 0);
     auto* hotkey = named(new QComboBox(group), "shortcutname");
-    hotkey->addItems({QStringLiteral("F6"), QStringLiteral("F7"), QStringLiteral("F8"), QStringLiteral("F9"),
-                      QStringLiteral("F10"), QStringLiteral("F11"), QStringLiteral("F12"), QStringLiteral("HOME"),
-                      QStringLiteral("END")});
+    // Only keys the hotkey code can register are offered; typing another name would save a
+    // hotkey that silently never works.
+    for (QLatin1String name : kHotkeyNames)
+        hotkey->addItem(name);
     hotkey->setCurrentIndex(0);
-    // A remembered key outside the list must still show and be kept as the hotkey's name.
-    hotkey->setEditable(true);
-    hotkey->setInsertPolicy(QComboBox::NoInsert);
     hotkey->setFixedHeight(editHeight);
     grid->addWidget(hotkey, 1, 1, 1, 2);
 

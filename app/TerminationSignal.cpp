@@ -1,4 +1,4 @@
-#include "app/headless/TerminationSignal.h"
+#include "app/TerminationSignal.h"
 
 #include <QSocketNotifier>
 

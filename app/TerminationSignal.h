@@ -9,7 +9,8 @@ class QSocketNotifier;
 namespace qovane {
 
 // Turns SIGINT and SIGTERM into a call of the handler on the thread that runs the event loop,
-// so a headless session ends through the same steps as the tray's exit. One instance at a
+// so a session ended by a service manager or a desktop log-out goes through the same steps as
+// the tray's exit. One instance at a
 // time; the default actions come back when it is destroyed.
 class TerminationSignal : public QObject {
 public:
