@@ -58,7 +58,9 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
     silence.setTimerType(Qt::PreciseTimer);
     silence.setInterval(request.readTimeoutMs);
     QObject::connect(&silence, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    const auto restartSilence = [&silence] { silence.start(); };
+    const auto restartSilence = [&silence] {
+        silence.start();
+    };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, restartSilence);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &silence, restartSilence);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &silence, restartSilence);

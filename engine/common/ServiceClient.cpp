@@ -5,7 +5,7 @@
 namespace qovane {
 
 HttpTextRequest ServiceClient::formPost(ServiceRequest request, const QString& url,
-                                       const QList<QString>& values) const {
+                                        const QList<QString>& values) const {
     HttpTextRequest exchange;
     exchange.url = url;
     exchange.method = "POST";

@@ -18,6 +18,7 @@
 #include "engine/session/StartupSequence.h"
 #include "engine/settings/SessionSettings.h"
 
+#include <QDebug>
 #include <QFile>
 
 namespace qovane {
@@ -75,7 +76,9 @@ void MainLifecycle::saveLineSelection() {
         accessor.writeText(QString::number(context_.choice.selectedRegionIndex()));
         accessor.selectValue(settings_names::kLineSelection);
         accessor.writeText(QString::number(context_.choice.selectedLineIndex()));
-    } catch (const SettingsError&) {
+    } catch (const SettingsError& error) {
+        // The window is on its way out, so the reason goes where a desktop keeps its logs.
+        qWarning("the last region and line could not be remembered: %s", error.what());
     }
 }
 

@@ -35,8 +35,8 @@ protected:
     }
 
     static QString accountCheck(const QString& name, const QString& password) {
-        return QCoro::waitFor(ServiceClient("GBK").post(ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0,
-                                         {name, password}));
+        return QCoro::waitFor(ServiceClient("GBK").post(
+            ServiceRequest::AccountCheck, service->hostPort(QStringLiteral("system")), 0, {name, password}));
     }
 
     struct Row {

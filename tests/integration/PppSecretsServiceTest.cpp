@@ -69,16 +69,16 @@ public:
         const QString checkCode =
             makeCheckCode(makeCheckSeeds(digests.userDigest, digests.passwordDigest, protocol), protocol);
         const QString answer = QCoro::waitFor(client_.post(ServiceRequest::LineAuthorization, systemHost_, 0,
-                                            {QStringLiteral("192.0.2.12"), name, password, checkCode}));
+                                                           {QStringLiteral("192.0.2.12"), name, password, checkCode}));
         const QStringList parts = splitText(answer, protocol.issuedCredentialsSeparator, 2);
         return parts.size() == 2 ? unscramblePassword(parts.at(1), protocol.scramble) : QString();
     }
 
     QString endSession(const QString& name, qint64 onlineMs) const {
         return QCoro::waitFor(client_.post(ServiceRequest::SessionEndReport, systemHost_, 0,
-                            {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"),
-                             QStringLiteral("end-%1").arg(name), name, QStringLiteral("100"), QStringLiteral("200"),
-                             QString::number(onlineMs)}));
+                                           {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"),
+                                            QStringLiteral("end-%1").arg(name), name, QStringLiteral("100"),
+                                            QStringLiteral("200"), QString::number(onlineMs)}));
     }
 
 private:

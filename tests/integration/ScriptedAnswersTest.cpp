@@ -71,18 +71,22 @@ TEST_F(ScriptedAnswersTest, AnswersArriveWholeWithoutTrimming) {
     answer("/sysadmin/useradmin/usercheckqv61032.php", QStringLiteral("error\r\n"));
     answer("/sysadmin/useradmin/statuscheckqv61032.php", QStringLiteral(" ok"));
     serve();
-    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
+    EXPECT_EQ(QCoro::waitFor(
+                  client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
               QStringLiteral("error\r\n"));
-    EXPECT_NE(QCoro::waitFor(client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
+    EXPECT_NE(QCoro::waitFor(
+                  client.post(ServiceRequest::AccountCheck, hostPort(), 0, {QStringLiteral("u"), QStringLiteral("p")})),
               QStringLiteral("error"));
-    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::OnlineStatusReport, hostPort(), 0, {})), QStringLiteral(" ok"));
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::OnlineStatusReport, hostPort(), 0, {})),
+              QStringLiteral(" ok"));
 }
 
 TEST_F(ScriptedAnswersTest, NetworkCheckWithThreeFieldsLeavesTheDownloadAddressEmpty) {
     answer("/sysadmin/useradmin/netcheckqv61032.php", QStringLiteral("198.51.100.9-203.0.113.5|6.11.3.2-3-0-60000|"
                                                                      "203.0.113.5:8005"));
     serve();
-    const NetworkCheckRecord record = parseNetworkCheckRecord(QCoro::waitFor(client.get(ServiceRequest::NetworkCheck, hostPort(), 0)));
+    const NetworkCheckRecord record =
+        parseNetworkCheckRecord(QCoro::waitFor(client.get(ServiceRequest::NetworkCheck, hostPort(), 0)));
     EXPECT_EQ(record.latestVersion, QStringLiteral("6.11.3.2"));
     EXPECT_EQ(record.updateMode, QStringLiteral("3"));
     EXPECT_EQ(record.otherHost, QStringLiteral("203.0.113.5:8005"));
@@ -128,8 +132,9 @@ TEST_F(ScriptedAnswersTest, PostsCarryTheFormAsTheServiceExpects) {
         contentType = request.get_header_value("Content-Type");
     });
     serve();
-    QCoro::waitFor(client.post(ServiceRequest::LineAuthorization, hostPort(), 0,
-                {QStringLiteral("192.0.2.1"), QStringLiteral("demo"), QStringLiteral("p w&="), QStringLiteral("abc")}));
+    QCoro::waitFor(client.post(
+        ServiceRequest::LineAuthorization, hostPort(), 0,
+        {QStringLiteral("192.0.2.1"), QStringLiteral("demo"), QStringLiteral("p w&="), QStringLiteral("abc")}));
     EXPECT_EQ(body, "serverip=192.0.2.1&username=demo&Upassword=p+w%26%3D&checkcode=abc");
     EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
 }

@@ -71,17 +71,19 @@ protected:
 
     static QString authorize(const QString& host, const QString& name, const QString& password) {
         return QCoro::waitFor(client.post(ServiceRequest::LineAuthorization, mainHost(), 0,
-                           {host, name, password, checkCodeFor(name, password)}));
+                                          {host, name, password, checkCodeFor(name, password)}));
     }
 
     static QString lineList(ServiceRequest request, const QString& name, const QString& password, int mode = 0) {
-        return QCoro::waitFor(client.get(request, mainHost(), mode, {makeAccountDigests(name, password, protocol).viewToken, name}));
+        return QCoro::waitFor(
+            client.get(request, mainHost(), mode, {makeAccountDigests(name, password, protocol).viewToken, name}));
     }
 
     static QString report(const QString& name, const QString& uniqueId, qint64 sent = 100, qint64 received = 200) {
-        return QCoro::waitFor(client.post(ServiceRequest::OnlineStatusReport, mainHost(), 0,
-                           {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"), QStringLiteral("100.64.0.2"),
-                            uniqueId, name, QString::number(sent), QString::number(received), QStringLiteral("60000")}));
+        return QCoro::waitFor(
+            client.post(ServiceRequest::OnlineStatusReport, mainHost(), 0,
+                        {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"), QStringLiteral("100.64.0.2"),
+                         uniqueId, name, QString::number(sent), QString::number(received), QStringLiteral("60000")}));
     }
 
     static inline std::unique_ptr<ServiceProcess> service;
@@ -91,8 +93,8 @@ protected:
 
 TEST_F(ServiceProtocolTest, NetworkCheckAnswersTheFullRecordOnEveryEndpoint) {
     for (const char* endpoint : {"check", "system"}) {
-        const QString answer =
-            QCoro::waitFor(client.get(ServiceRequest::NetworkCheck, service->hostPort(QString::fromLatin1(endpoint)), 0));
+        const QString answer = QCoro::waitFor(
+            client.get(ServiceRequest::NetworkCheck, service->hostPort(QString::fromLatin1(endpoint)), 0));
         ASSERT_EQ(answer.count(QLatin1Char('|')), 4) << answer.toStdString();
         const NetworkCheckRecord record = parseNetworkCheckRecord(answer);
         EXPECT_EQ(record.publicIp, QStringLiteral("127.0.0.1"));
@@ -152,7 +154,9 @@ TEST_F(ServiceProtocolTest, LineListsNeedTheUsersViewToken) {
         for (int mode : {0, 2, 3})
             EXPECT_FALSE(lineList(request, QStringLiteral("demo"), QStringLiteral("demo123"), mode).isEmpty());
         EXPECT_EQ(lineList(request, QStringLiteral("demo"), QStringLiteral("wrong")), QString());
-        EXPECT_EQ(QCoro::waitFor(client.get(request, mainHost(), 0, {QStringLiteral("00000000"), QStringLiteral("demo")})), QString());
+        EXPECT_EQ(
+            QCoro::waitFor(client.get(request, mainHost(), 0, {QStringLiteral("00000000"), QStringLiteral("demo")})),
+            QString());
     }
 }
 
@@ -190,7 +194,7 @@ TEST_F(ServiceProtocolTest, LineAuthorizationAnswersByLineClass) {
         base64DecodeText(base64DecodeText(splitText(userOnly, protocol.issuedUserSeparator, 5).at(1))).isEmpty());
 
     EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::LineAuthorization, mainHost(), 0,
-                          {QStringLiteral("192.0.2.12"), name, password, QStringLiteral("badcode")})),
+                                         {QStringLiteral("192.0.2.12"), name, password, QStringLiteral("badcode")})),
               QStringLiteral("error"));
     EXPECT_EQ(authorize(QStringLiteral("192.0.2.12"), name, QStringLiteral("wrong")), QStringLiteral("error"));
 }
@@ -206,9 +210,10 @@ TEST_F(ServiceProtocolTest, OnlineReportsAnswerVerdicts) {
 TEST_F(ServiceProtocolTest, SessionEndClosesTheSession) {
     ASSERT_EQ(report(QStringLiteral("demo"), QStringLiteral("u-end-1"), 1000, 5000), QStringLiteral("ok"));
     EXPECT_TRUE(service->admin({QStringLiteral("sessions")}).contains(QStringLiteral("u-end-1\tdemo\t192.0.2.12\t")));
-    QCoro::waitFor(client.post(ServiceRequest::SessionEndReport, mainHost(), 0,
-                {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"), QStringLiteral("u-end-1"),
-                 QStringLiteral("demo"), QStringLiteral("1500"), QStringLiteral("7000"), QStringLiteral("90000")}));
+    QCoro::waitFor(
+        client.post(ServiceRequest::SessionEndReport, mainHost(), 0,
+                    {QStringLiteral("192.0.2.12"), QStringLiteral("198.51.100.9"), QStringLiteral("u-end-1"),
+                     QStringLiteral("demo"), QStringLiteral("1500"), QStringLiteral("7000"), QStringLiteral("90000")}));
     for (const QString& line : service->admin({QStringLiteral("sessions")}).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("u-end-1\t")))
             continue;
@@ -240,17 +245,17 @@ QList<QString> registrationFields(const QString& name, const QString& password) 
 TEST_F(ServiceProtocolTest, RegistrationAnswers) {
     const QString account = service->hostPort(QStringLiteral("account"));
     EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::Registration, account, 0,
-                          registrationFields(QStringLiteral("newcomer"), QStringLiteral("secret1")))),
+                                         registrationFields(QStringLiteral("newcomer"), QStringLiteral("secret1")))),
               QStringLiteral("ok"));
     EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::Registration, account, 0,
-                          registrationFields(QStringLiteral("newcomer"), QStringLiteral("secret1")))),
+                                         registrationFields(QStringLiteral("newcomer"), QStringLiteral("secret1")))),
               QStringLiteral("2"));
     EXPECT_FALSE(accountCheck(QStringLiteral("newcomer"), QStringLiteral("secret1")).isEmpty());
     EXPECT_NE(accountCheck(QStringLiteral("newcomer"), QStringLiteral("secret1")), QStringLiteral("error"));
 
     service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("off")});
     EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::Registration, account, 0,
-                          registrationFields(QStringLiteral("latecomer"), QStringLiteral("secret1")))),
+                                         registrationFields(QStringLiteral("latecomer"), QStringLiteral("secret1")))),
               QStringLiteral("1"));
     service->admin({QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("on")});
 }
@@ -260,8 +265,8 @@ TEST_F(ServiceProtocolTest, TopUpAnswers) {
     const QString account = service->hostPort(QStringLiteral("account"));
     auto topUp = [&](const char* password, const char* card, const char* cardPassword) {
         return QCoro::waitFor(client.post(ServiceRequest::TopUp, account, 0,
-                           {QStringLiteral("topper"), QString::fromLatin1(password), QString::fromLatin1(card),
-                            QString::fromLatin1(cardPassword)}));
+                                          {QStringLiteral("topper"), QString::fromLatin1(password),
+                                           QString::fromLatin1(card), QString::fromLatin1(cardPassword)}));
     };
     EXPECT_EQ(topUp("wrong", "CARD00000000000001", "cardpass0001"), QStringLiteral("1"));
     EXPECT_EQ(topUp("secret1", "CARD00000000000001", "wrongpass000"), QStringLiteral("2"));
@@ -279,8 +284,8 @@ TEST_F(ServiceProtocolTest, PasswordChangeAnswers) {
     const QString account = service->hostPort(QStringLiteral("account"));
     auto change = [&](const char* old, const char* next) {
         return QCoro::waitFor(client.post(ServiceRequest::PasswordChange, account, 0,
-                           {QStringLiteral("changer"), QString::fromLatin1(old), QString::fromLatin1(next),
-                            QString::fromLatin1(next)}));
+                                          {QStringLiteral("changer"), QString::fromLatin1(old),
+                                           QString::fromLatin1(next), QString::fromLatin1(next)}));
     };
     EXPECT_EQ(change("wrong", "secret2"), QStringLiteral("1"));
     EXPECT_EQ(change("secret1", "secret2"), QStringLiteral("ok"));
@@ -302,18 +307,19 @@ TEST_F(ServiceProtocolTest, AwkwardPasswordsReachTheServiceIntactInEveryPost) {
               protocol.ownCredentialsToken);
     EXPECT_FALSE(lineList(ServiceRequest::LineList, QStringLiteral("awkward"), awkward).isEmpty());
     EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::TopUp, account, 0,
-                          {QStringLiteral("awkward"), awkward, QStringLiteral("CARD00000000000009"),
-                           QStringLiteral("cardpass0009")})),
+                                         {QStringLiteral("awkward"), awkward, QStringLiteral("CARD00000000000009"),
+                                          QStringLiteral("cardpass0009")})),
               QStringLiteral("2"));
 
     const QString next = QStringLiteral("新&=+ 密码2");
-    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::PasswordChange, account, 0, {QStringLiteral("awkward"), awkward, next, next})),
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::PasswordChange, account, 0,
+                                         {QStringLiteral("awkward"), awkward, next, next})),
               QStringLiteral("ok"));
     EXPECT_NE(accountCheck(QStringLiteral("awkward"), next), QStringLiteral("error"));
 
-    EXPECT_EQ(
-        QCoro::waitFor(client.post(ServiceRequest::Registration, account, 0, registrationFields(QStringLiteral("awkward2"), next))),
-        QStringLiteral("ok"));
+    EXPECT_EQ(QCoro::waitFor(client.post(ServiceRequest::Registration, account, 0,
+                                         registrationFields(QStringLiteral("awkward2"), next))),
+              QStringLiteral("ok"));
     EXPECT_NE(accountCheck(QStringLiteral("awkward2"), next), QStringLiteral("error"));
 }
 
@@ -321,8 +327,10 @@ TEST_F(ServiceProtocolTest, PagesAreServedAndUnknownPathsAreNot) {
     const QString page = serviceBaseUrl(service->hostPort(QStringLiteral("page")));
     for (const char* path : {"/qvclient61032/top.htm", "/qvclient61032/right.htm", "/qvclient61032/maintop.htm",
                              "/qvclient61032/news.htm"})
-        EXPECT_TRUE(QCoro::waitFor(httpGetText(page + QLatin1String(path), "GBK")).contains(QLatin1String("<html"))) << path;
-    EXPECT_EQ(QCoro::waitFor(httpGetText(page + QLatin1String("/sysadmin/useradmin/nosuchqv61032.php"), "GBK")), QString());
+        EXPECT_TRUE(QCoro::waitFor(httpGetText(page + QLatin1String(path), "GBK")).contains(QLatin1String("<html")))
+            << path;
+    EXPECT_EQ(QCoro::waitFor(httpGetText(page + QLatin1String("/sysadmin/useradmin/nosuchqv61032.php"), "GBK")),
+              QString());
 }
 
 } // namespace

@@ -79,11 +79,12 @@ protected:
         // An answer that takes longer than the read time-out in all, but never pauses that long.
         server_.Get("/trickle", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
-            response.set_content_provider(trickleText.size(), "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(tricklePause);
-                sink.write(trickleText.data() + offset, 1);
-                return true;
-            });
+            response.set_content_provider(trickleText.size(), "text/plain",
+                                          [](size_t offset, size_t, httplib::DataSink& sink) {
+                                              std::this_thread::sleep_for(tricklePause);
+                                              sink.write(trickleText.data() + offset, 1);
+                                              return true;
+                                          });
         });
         server_.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -148,7 +149,8 @@ TEST_F(HttpTextTest, DecodesBodyInTheGivenCharset) {
         {"/utf8", "no-such-charset"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QLatin1String(c.path)), c.charset)), chineseText) << c.path << " " << c.charset.data();
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QLatin1String(c.path)), c.charset)), chineseText)
+            << c.path << " " << c.charset.data();
 }
 
 TEST_F(HttpTextTest, GetSendsTheServicesUserAgent) {
@@ -163,14 +165,16 @@ TEST_F(HttpTextTest, GetSendsTheServicesUserAgent) {
 // second time on the same connection, so how often the server saw it is not checked here.
 TEST_F(HttpTextTest, FollowsRedirects) {
     for (const int status : {301, 302, 303, 307})
-        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/redirect/%1").arg(status)), "UTF-8")), QStringLiteral("arrived"))
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/redirect/%1").arg(status)), "UTF-8")),
+                  QStringLiteral("arrived"))
             << status;
 }
 
 TEST_F(HttpTextTest, ErrorStatusGivesEmptyTextDespiteBody) {
     for (const int status : {400, 404, 500, 503}) {
         const int before = seen().count;
-        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/status/%1").arg(status)), "UTF-8")), QString()) << status;
+        EXPECT_EQ(QCoro::waitFor(httpGetText(url(QStringLiteral("/status/%1").arg(status)), "UTF-8")), QString())
+            << status;
         // The server answered: the empty text comes from the status, not from a failed connection.
         EXPECT_GT(seen().count, before) << status;
     }
@@ -182,7 +186,8 @@ TEST_F(HttpTextTest, RefusedConnectionGivesEmptyText) {
     const quint16 unusedPort = probe.serverPort();
     probe.close();
 
-    EXPECT_EQ(QCoro::waitFor(httpGetText(QStringLiteral("http://127.0.0.1:%1/plain").arg(unusedPort), "UTF-8")), QString());
+    EXPECT_EQ(QCoro::waitFor(httpGetText(QStringLiteral("http://127.0.0.1:%1/plain").arg(unusedPort), "UTF-8")),
+              QString());
 }
 
 TEST_F(HttpTextTest, SlowServerGivesEmptyTextOnceReadTimeoutPasses) {
