@@ -73,8 +73,8 @@ QCoro::Task<> SingleLatencyTest::runTest() {
                              context_.localizer.text(QStringLiteral("重新测试"), QStringLiteral("Retry Test")));
     context_.dialog.showBesideMainWindow(dialogRight, dialogDown);
     choice.setSingleTestEnabled(false);
-    // The task is held apart from the co_await: GCC destroys by-value arguments created inside
-    // a co_await expression twice.
+    // Held in its own statement: GCC 12 mishandles some temporaries inside a co_await
+    // expression, and here one corrupted the heap.
     QCoro::Task<> series = runSeries(host, ticket);
     co_await series;
     if (ticket.cancelled())

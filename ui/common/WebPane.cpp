@@ -19,8 +19,8 @@ QCoro::Task<> WebPane::navigate(QString url) {
     request.url = url;
     request.charset = charset_;
     const QPointer<WebPane> alive(this);
-    // Held apart from the co_await: GCC destroys by-value arguments created inside a co_await
-    // expression twice.
+    // Held in its own statement: GCC 12 mishandles some temporaries inside a co_await
+    // expression, and here one corrupted the heap.
     QCoro::Task<QString> fetching = fetchHttpText(request);
     const QString page = co_await fetching;
     if (!alive || navigation != navigation_)
