@@ -65,6 +65,12 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &silence, restartSilence);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &silence, restartSilence);
     silence.start();
+    const qint64 maxAnswerBytes = request.maxAnswerBytes;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [answer = reply.get(), maxAnswerBytes](qint64 received, qint64 announced) {
+                         if (received > maxAnswerBytes || announced > maxAnswerBytes)
+                             answer->abort();
+                     });
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
     if (reply->error() != QNetworkReply::NoError)

@@ -21,11 +21,14 @@ struct HttpTextRequest {
     int readTimeoutMs = 30000;
     // How the answer body is decoded into text.
     QByteArray charset = "GBK";
+    // An answer that grows past this is no answer: far above any real catalogue or page, it only
+    // keeps a service that sends without end from taking the client's memory.
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
 };
 
 // Sends the request; the coroutine resumes when the answer is in, and the event loop runs on
 // meanwhile. Answers the decoded body, or the empty text on every failure: refused connection,
-// time-out, HTTP error status, bad address.
+// time-out, HTTP error status, bad address, an answer over its size limit.
 QCoro::Task<QString> fetchHttpText(HttpTextRequest request);
 
 // A plain GET as the service's line lists and checks are fetched: 30 s, user agent

@@ -22,6 +22,8 @@ namespace {
 const QString chineseText = QStringLiteral("线路列表：电信一号");
 const std::string trickleText = "trickled";
 constexpr std::chrono::milliseconds tricklePause{250};
+constexpr size_t endlessLength = size_t(1) << 40;
+const std::string endlessPiece(64 * 1024, 'x');
 
 std::string bytesOf(const QByteArray& bytes) {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -85,6 +87,20 @@ protected:
                                               sink.write(trickleText.data() + offset, 1);
                                               return true;
                                           });
+        });
+        // Send without end, in pieces, until the client goes away: one announces a length no
+        // real answer has, the other announces nothing.
+        server_.Get("/endless/announced", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content_provider(endlessLength, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+                return sink.write(endlessPiece.data(), endlessPiece.size());
+            });
+        });
+        server_.Get("/endless/chunked", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                return sink.write(endlessPiece.data(), endlessPiece.size());
+            });
         });
         server_.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -220,6 +236,22 @@ TEST_F(HttpTextTest, ReadTimeoutLimitsSilenceNotTheWholeAnswer) {
     EXPECT_EQ(QCoro::waitFor(fetchHttpText(request)), QString::fromStdString(trickleText));
     // The answer took longer than the time-out in all: only silence may end an exchange.
     EXPECT_GT(timer.elapsed(), request.readTimeoutMs);
+}
+
+TEST_F(HttpTextTest, AnAnswerPastItsSizeLimitIsNoAnswer) {
+    for (const char* path : {"/endless/announced", "/endless/chunked"}) {
+        HttpTextRequest request;
+        request.url = url(QLatin1String(path));
+        request.charset = "UTF-8";
+        request.maxAnswerBytes = 1024 * 1024;
+
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(QCoro::waitFor(fetchHttpText(request)), QString()) << path;
+        // Ended by the size, not by the read time-out that a never silent server never reaches.
+        EXPECT_LT(timer.elapsed(), request.readTimeoutMs) << path;
+    }
+    EXPECT_EQ(seen().count, 2);
 }
 
 TEST_F(HttpTextTest, PostDeliversBodyAndContentTypeIntact) {
