@@ -100,7 +100,6 @@ public:
     FlowTicket startRotationFlow() { return rotationFlow_.start(); }
     void cancelRotationFlow() { rotationFlow_.cancel(); }
     bool isConnecting() const { return connectFlow_.isRunning(); }
-    bool isDisconnecting() const { return disconnecting_; }
     // Stops a running batch latency test; called once a connection is up.
     void setLatencyTestStop(std::function<void()> stop) { stopLatencyTest_ = std::move(stop); }
 

@@ -51,7 +51,6 @@ public:
     void shutDown();
 
     bool periodicActive() const { return periodicReportTimer_->isActive(); }
-    int periodicInterval() const { return periodicReportTimer_->interval(); }
 
 private:
     // A tick that comes while the previous report still waits for its answer sends nothing.
