@@ -34,10 +34,10 @@ QString answerVersionCheck(ServiceContext& context, const QString& clientAddress
     const QString host = hostForPort(context.advertisedHost);
     const QString main =
         settings.main.isEmpty() ? host + QLatin1Char(':') + QString::number(context.systemPort) : settings.main;
-    const QString download =
-        settings.downloadUrl.isEmpty()
-            ? QStringLiteral("http://%1:%2/download/qovane-setup.exe").arg(host).arg(context.pagePort)
-            : settings.downloadUrl;
+    const QString download = settings.downloadUrl.isEmpty() ? QStringLiteral("%1://%2:%3/download/qovane-setup.exe")
+                                                                  .arg(context.config.page.scheme, host)
+                                                                  .arg(context.pagePort)
+                                                            : settings.downloadUrl;
     const QStringList fields{
         clientAddress + QLatin1Char('-') + bypass,
         QStringList{settings.version, settings.updateMode, QStringLiteral("0"), QString::number(settings.intervalMs)}

@@ -2,6 +2,7 @@
 
 #include "server/ProtocolHandlers.h"
 
+#include <QFile>
 #include <QHostAddress>
 
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace qovane::service {
@@ -48,27 +50,52 @@ void reuseAddressOnly(socket_t socket) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// The library keeps the listening socket to itself (protected), yet the service needs it twice;
+// a derived class may name the member, and the member pointer then reaches any server, plain
+// or TLS.
+struct ListeningSocket : httplib::Server {
+    static std::atomic<socket_t>& of(httplib::Server& server) { return server.*(&ListeningSocket::svr_sock_); }
+};
+
 // The library listens with a backlog of 5, so a burst of clients overflows the accept queue
 // and their requests stall until they time out. Linux lets a second listen() on the bound
-// socket raise the backlog; the socket is only reachable from a subclass.
-class WideBacklogServer : public httplib::Server {
-public:
-    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-    // A server that was bound but never ran still holds its socket; stop() only closes the
-    // socket of a running server.
-    void releaseSocket() {
-        const socket_t socket = svr_sock_.exchange(INVALID_SOCKET);
-        if (socket != INVALID_SOCKET)
-            ::close(socket);
-    }
-};
+// socket raise the backlog.
+void widenBacklog(httplib::Server& server) {
+    ::listen(ListeningSocket::of(server), SOMAXCONN);
+}
+
+// A server that was bound but never ran still holds its socket; stop() only closes the socket
+// of a running server.
+void releaseSocket(httplib::Server& server) {
+    const socket_t socket = ListeningSocket::of(server).exchange(INVALID_SOCKET);
+    if (socket != INVALID_SOCKET)
+        ::close(socket);
+}
+
+// An https endpoint is served with the certificate and key of the configuration; without them,
+// or when they cannot be used, the service does not start rather than serve that endpoint in
+// the clear.
+std::unique_ptr<httplib::Server> serverFor(const QString& scheme, const ServiceTlsConfig& tls) {
+    if (scheme != QLatin1String("https"))
+        return std::make_unique<httplib::Server>();
+    if (tls.certificateFile.isEmpty() || tls.keyFile.isEmpty())
+        throw ServiceStartError(QStringLiteral("https needs [service] certificate and key in the configuration"));
+    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(tls.certificateFile).constData(),
+                                                       QFile::encodeName(tls.keyFile).constData());
+    if (!server->is_valid())
+        throw ServiceStartError(QStringLiteral("cannot use certificate %1 with key %2 (unreadable, not PEM, or "
+                                               "not a pair)")
+                                    .arg(tls.certificateFile, tls.keyFile));
+    return server;
+}
 
 } // namespace
 
 struct LineService::Listener {
     int configuredPort = 0;
+    QString scheme;
     int port = 0;
-    WideBacklogServer server;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     std::atomic<bool> finished{false};
 };
@@ -83,15 +110,23 @@ LineService::~LineService() {
     stop();
 }
 
-std::shared_ptr<LineService::Listener> LineService::listenerFor(int configuredPort) {
+std::shared_ptr<LineService::Listener> LineService::listenerFor(const Endpoint& endpoint) {
+    const int configuredPort = endpoint.port;
     // Endpoints that name the same port share its listener; each port 0 asks for a free port
     // of its own, so a test can stop one endpoint's answers without the others'.
-    for (const auto& listener : listeners_)
-        if (configuredPort != 0 && listener->configuredPort == configuredPort)
-            return listener;
+    for (const auto& listener : listeners_) {
+        if (configuredPort == 0 || listener->configuredPort != configuredPort)
+            continue;
+        if (listener->scheme != endpoint.scheme)
+            throw ServiceStartError(
+                QStringLiteral("port %1 is already served over %2").arg(configuredPort).arg(listener->scheme));
+        return listener;
+    }
     auto listener = std::make_shared<Listener>();
     listener->configuredPort = configuredPort;
-    WideBacklogServer& server = listener->server;
+    listener->scheme = endpoint.scheme;
+    listener->server = serverFor(endpoint.scheme, context_.config.serviceTls);
+    httplib::Server& server = *listener->server;
     server.set_socket_options(reuseAddressOnly);
     server.new_task_queue = [] {
         return new httplib::ThreadPool(workerThreads);
@@ -106,7 +141,7 @@ std::shared_ptr<LineService::Listener> LineService::listenerFor(int configuredPo
                                          : (server.bind_to_port(host, configuredPort) ? configuredPort : -1);
     if (listener->port <= 0)
         throw ServiceStartError(QStringLiteral("cannot listen on %1 port %2").arg(listenAddress_).arg(configuredPort));
-    server.widenBacklog();
+    widenBacklog(server);
     listeners_.push_back(listener);
     return listener;
 }
@@ -119,7 +154,7 @@ void LineService::bindListeners() {
                                                                    {EndpointRole::Page, &config.page}};
     for (const auto& [role, endpoint] : configured) {
         try {
-            const int port = listenerFor(endpoint->port)->port;
+            const int port = listenerFor(*endpoint)->port;
             endpoints_.append({role, QString::fromLatin1(roleName(role)), port});
         } catch (const ServiceStartError& error) {
             throw ServiceStartError(
@@ -137,23 +172,23 @@ void LineService::start() {
     bindListeners();
     for (const auto& listener : listeners_) {
         listener->thread = std::thread([listener] {
-            listener->server.listen_after_bind();
+            listener->server->listen_after_bind();
             listener->finished = true;
         });
     }
     // stop() only reaches a server whose accept loop is running, so wait for each loop to
     // start (or to have given up) before anyone can call it.
     for (const auto& listener : listeners_)
-        while (!listener->server.is_running() && !listener->finished)
+        while (!listener->server->is_running() && !listener->finished)
             std::this_thread::yield();
 }
 
 void LineService::stop() {
     for (const auto& listener : listeners_) {
-        listener->server.stop();
+        listener->server->stop();
         if (listener->thread.joinable())
             listener->thread.join();
-        listener->server.releaseSocket();
+        releaseSocket(*listener->server);
     }
     listeners_.clear();
 }

@@ -29,7 +29,8 @@ struct ListeningEndpoint {
 };
 
 // The HTTP side of the service: one listener per distinct configured port (port 0 picks a
-// free one), each serving every path on its own threads.
+// free one), each serving every path on its own threads; https endpoints are served with the
+// configuration's certificate and key.
 //
 //     ServiceDatabase database(path);
 //     AppConfig config;                     // endpoints with port 0 for tests
@@ -63,7 +64,7 @@ private:
     struct Listener;
 
     void bindListeners();
-    std::shared_ptr<Listener> listenerFor(int configuredPort);
+    std::shared_ptr<Listener> listenerFor(const Endpoint& endpoint);
 
     QString listenAddress_;
     ServiceContext context_;

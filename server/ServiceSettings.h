@@ -14,7 +14,7 @@ namespace qovane::service {
 struct ServiceSettings {
     QString version = QStringLiteral("6.10.3.2");
     QString updateMode = QStringLiteral("1");
-    QString downloadUrl;    // empty: http://HOST:PAGEPORT/download/qovane-setup.exe
+    QString downloadUrl;    // empty: SCHEME://HOST:PAGEPORT/download/qovane-setup.exe, as the page endpoint
     int intervalMs = 60000; // how often the client sends a status report
     QString bypass;         // empty: the advertised host
     QString main;           // empty: the advertised host and the system endpoint's port

@@ -28,6 +28,13 @@ struct PlatformConfig {
     QString settingsDir;   // empty: the platform's usual places
 };
 
+// What only the reference service reads: the certificate and private key (PEM files) it serves
+// its https:// endpoints with.
+struct ServiceTlsConfig {
+    QString certificateFile;
+    QString keyFile;
+};
+
 // Everything the client and the reference service read from the configuration file.
 struct AppConfig {
     Endpoint check{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 8006};
@@ -38,6 +45,7 @@ struct AppConfig {
     QByteArray charset = "GBK";
     ProtocolConstants protocol;
     PlatformConfig platform;
+    ServiceTlsConfig serviceTls;
 
     // The file these values came from; empty when they are the built-in defaults.
     QString sourceFile;

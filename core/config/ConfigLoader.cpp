@@ -113,11 +113,12 @@ KeyRule platformKind(PlatformKind PlatformConfig::*field) {
             }};
 }
 
-KeyRule pathRule(QString PlatformConfig::*field) {
-    return {QStringLiteral("a file or folder path"), [=](AppConfig& config, const QString& value) {
+template <typename Section>
+KeyRule pathRule(Section AppConfig::*section, QString Section::*field, const QString& expected) {
+    return {expected, [=](AppConfig& config, const QString& value) {
                 if (value.isEmpty())
                     return false;
-                config.platform.*field = value;
+                config.*section.*field = value;
                 return true;
             }};
 }
@@ -194,8 +195,17 @@ const RuleTable& rules() {
          {
              {QStringLiteral("network"), platformKind(&PlatformConfig::network)},
              {QStringLiteral("dial"), platformKind(&PlatformConfig::dial)},
-             {QStringLiteral("emulation"), pathRule(&PlatformConfig::emulationFile)},
-             {QStringLiteral("settings_dir"), pathRule(&PlatformConfig::settingsDir)},
+             {QStringLiteral("emulation"),
+              pathRule(&AppConfig::platform, &PlatformConfig::emulationFile, QStringLiteral("a file or folder path"))},
+             {QStringLiteral("settings_dir"),
+              pathRule(&AppConfig::platform, &PlatformConfig::settingsDir, QStringLiteral("a file or folder path"))},
+         }},
+        {QStringLiteral("service"),
+         {
+             {QStringLiteral("certificate"), pathRule(&AppConfig::serviceTls, &ServiceTlsConfig::certificateFile,
+                                                      QStringLiteral("the path of a PEM certificate file"))},
+             {QStringLiteral("key"), pathRule(&AppConfig::serviceTls, &ServiceTlsConfig::keyFile,
+                                              QStringLiteral("the path of a PEM private key file"))},
          }},
     };
     return table;
@@ -212,7 +222,8 @@ template <typename Map> QString namesOf(const Map& map) {
 // configuration is found whatever the working directory.
 void anchorPaths(AppConfig& config, const QString& fileName) {
     const QDir base = QFileInfo(fileName).absoluteDir();
-    for (QString* path : {&config.platform.emulationFile, &config.platform.settingsDir})
+    for (QString* path : {&config.platform.emulationFile, &config.platform.settingsDir,
+                          &config.serviceTls.certificateFile, &config.serviceTls.keyFile})
         if (!path->isEmpty() && QDir::isRelativePath(*path))
             *path = base.absoluteFilePath(*path);
 }

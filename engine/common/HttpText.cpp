@@ -4,12 +4,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoroNetworkReply>
 
+#include <cstdio>
 #include <memory>
 
 namespace qovane {
@@ -22,6 +25,21 @@ QString decodeBody(const QByteArray& body, const QByteArray& charset) {
 }
 
 namespace {
+
+QString endpointOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+// A refused certificate is "no answer" to the caller like any other failure, but the user or
+// operator must learn why: the line names the endpoint and what was wrong with its certificate.
+void reportRefusedCertificate(const QUrl& url, const QList<QSslError>& errors) {
+    QStringList reasons;
+    for (const QSslError& error : errors)
+        reasons.append(error.errorString());
+    reasons.removeDuplicates();
+    std::fprintf(stderr, "qovane: %s: certificate refused: %s\n", qPrintable(endpointOf(url)),
+                 qPrintable(reasons.join(QLatin1String("; "))));
+}
 
 HttpTextRequest plainGet(QString url, QByteArray charset) {
     HttpTextRequest request;
@@ -71,8 +89,17 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
                          if (received > maxAnswerBytes || announced > maxAnswerBytes)
                              answer->abort();
                      });
+    bool certificateRefused = false;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [&certificateRefused, url](const QList<QSslError>& errors) {
+                         certificateRefused = true;
+                         reportRefusedCertificate(url, errors);
+                     });
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError && !certificateRefused)
+        std::fprintf(stderr, "qovane: %s: TLS handshake failed: %s\n", qPrintable(endpointOf(url)),
+                     qPrintable(reply->errorString()));
     if (reply->error() != QNetworkReply::NoError)
         co_return QString();
     co_return decodeBody(reply->readAll(), request.charset);

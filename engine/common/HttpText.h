@@ -28,7 +28,9 @@ struct HttpTextRequest {
 
 // Sends the request; the coroutine resumes when the answer is in, and the event loop runs on
 // meanwhile. Answers the decoded body, or the empty text on every failure: refused connection,
-// time-out, HTTP error status, bad address, an answer over its size limit.
+// time-out, HTTP error status, bad address, an answer over its size limit. An https address is
+// only answered when its certificate verifies against the system's trusted authorities; a
+// refused certificate is also reported on stderr with the endpoint and the reason.
 QCoro::Task<QString> fetchHttpText(HttpTextRequest request);
 
 // A plain GET as the service's line lists and checks are fetched: 30 s, user agent

@@ -61,6 +61,8 @@ QStringList describe(const AppConfig& config) {
         QStringLiteral("dial=") + kind(config.platform.dial),
         QStringLiteral("emulationFile=") + config.platform.emulationFile,
         QStringLiteral("settingsDir=") + config.platform.settingsDir,
+        QStringLiteral("certificateFile=") + config.serviceTls.certificateFile,
+        QStringLiteral("keyFile=") + config.serviceTls.keyFile,
         QStringLiteral("sourceFile=") + config.sourceFile,
     };
 }
@@ -150,6 +152,8 @@ TEST_F(ConfigLoaderTest, EveryKeyAcceptsAGoodValue) {
         {"platform", "dial", "emulated", "dial=emulated"},
         {"platform", "emulation", "/srv/scenario.ini", "emulationFile=/srv/scenario.ini"},
         {"platform", "settings_dir", "/srv/settings", "settingsDir=/srv/settings"},
+        {"service", "certificate", "/srv/tls/service.crt", "certificateFile=/srv/tls/service.crt"},
+        {"service", "key", "/srv/tls/service.key", "keyFile=/srv/tls/service.key"},
     };
     AppConfig defaults;
     defaults.sourceFile = fileName();
@@ -252,6 +256,7 @@ TEST_F(ConfigLoaderTest, MalformedValueNamesFileKeyAndExpectation) {
         {"platform", "dial", "Native", "emulated or native"},
         {"platform", "emulation", "", "a file or folder path"},
         {"platform", "settings_dir", "", "a file or folder path"},
+        {"service", "certificate", "", "a PEM certificate file"},
         {"endpoints", "check", "host", "host:port"},
         {"endpoints", "system", "ftp://x:1", "host:port"},
         {"endpoints", "account", "http://h:1/path", "without a path"},
@@ -358,12 +363,15 @@ TEST_F(ConfigLoaderTest, EndpointFormsGiveSchemeHostAndPort) {
 TEST_F(ConfigLoaderTest, RelativePathsResolveAgainstTheConfigFilesFolder) {
     const QString path = writeFile(QStringLiteral("etc/qovane.conf"), "[platform]\n"
                                                                       "emulation = scenarios/home.ini\n"
-                                                                      "settings_dir = ../state\n");
+                                                                      "settings_dir = ../state\n"
+                                                                      "[service]\n"
+                                                                      "certificate = tls/service.crt\n");
     // The working directory must play no part.
     ASSERT_NE(QDir::currentPath(), QFileInfo(path).absolutePath());
     const AppConfig config = loadConfig(path);
     EXPECT_EQ(QDir::cleanPath(config.platform.emulationFile), dir_.filePath(QStringLiteral("etc/scenarios/home.ini")));
     EXPECT_EQ(QDir::cleanPath(config.platform.settingsDir), dir_.filePath(QStringLiteral("state")));
+    EXPECT_EQ(QDir::cleanPath(config.serviceTls.certificateFile), dir_.filePath(QStringLiteral("etc/tls/service.crt")));
     EXPECT_EQ(config.sourceFile, path);
 
     const AppConfig absolute =
