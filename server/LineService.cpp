@@ -1,5 +1,6 @@
 #include "server/LineService.h"
 
+#include "server/ElasticTaskQueue.h"
 #include "server/ProtocolHandlers.h"
 
 #include <QHostAddress>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace qovane::service {
@@ -17,8 +19,11 @@ namespace {
 
 // Requests larger than this are refused with 413; the biggest real form is well under 1 KiB.
 constexpr std::size_t maximumBodyBytes = 64 * 1024;
-// Each connection holds a worker while it is open; enough for dozens of clients at once.
-constexpr std::size_t workerThreads = 64;
+// Each open connection holds a worker; slow or idle clients must not leave others waiting, so
+// workers are started on demand up to this many (see ElasticTaskQueue).
+constexpr std::size_t maximumWorkers = 1024;
+// A worker left without connections ends after this long; a burst reuses the ones still there.
+constexpr std::chrono::seconds workerIdleLifetime{10};
 
 QString advertisedHostFor(const QString& listenAddress) {
     const QHostAddress address(listenAddress);
@@ -94,7 +99,7 @@ std::shared_ptr<LineService::Listener> LineService::listenerFor(int configuredPo
     WideBacklogServer& server = listener->server;
     server.set_socket_options(reuseAddressOnly);
     server.new_task_queue = [] {
-        return new httplib::ThreadPool(workerThreads);
+        return new ElasticTaskQueue(maximumWorkers, workerIdleLifetime);
     };
     server.set_payload_max_length(maximumBodyBytes);
     // Headers and body go out in separate writes; without this each answer can wait for the
