@@ -1,5 +1,6 @@
 #include "server/LineService.h"
 
+#include "server/BoundedServer.h"
 #include "server/ElasticTaskQueue.h"
 #include "server/ProtocolHandlers.h"
 
@@ -23,7 +24,7 @@ constexpr std::size_t maximumBodyBytes = 64 * 1024;
 // workers are started on demand up to this many (see ElasticTaskQueue).
 constexpr std::size_t maximumWorkers = 1024;
 // A worker left without connections ends after this long; a burst reuses the ones still there.
-constexpr std::chrono::seconds workerIdleLifetime{10};
+constexpr std::chrono::seconds workerIdleLifetime{5};
 
 QString advertisedHostFor(const QString& listenAddress) {
     const QHostAddress address(listenAddress);
@@ -56,7 +57,7 @@ void reuseAddressOnly(socket_t socket) {
 // The library listens with a backlog of 5, so a burst of clients overflows the accept queue
 // and their requests stall until they time out. Linux lets a second listen() on the bound
 // socket raise the backlog; the socket is only reachable from a subclass.
-class WideBacklogServer : public httplib::Server {
+class WideBacklogServer : public BoundedServer {
 public:
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
     // A server that was bound but never ran still holds its socket; stop() only closes the
