@@ -55,12 +55,13 @@ void addressOf(socket_t socket, bool peer, std::string& ip, int& port) {
 // current request is over its budget of bytes or time.
 class BoundedStream : public httplib::Stream {
 public:
-    BoundedStream(socket_t socket, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout)
-        : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+    BoundedStream(socket_t socket, const BoundedServer::MonotonicClock& clock, std::chrono::milliseconds readTimeout,
+                  std::chrono::milliseconds writeTimeout)
+        : socket_(socket), clock_(clock), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
     void startRequest(std::size_t bytes, std::chrono::seconds time) {
         bytesLeft_ = bytes;
-        deadline_ = Clock::now() + time;
+        deadline_ = clock_() + time;
         answered_ = false;
     }
     // The status line for a request cut off by its budget, when the library wrote no answer of
@@ -70,7 +71,7 @@ public:
             return nullptr;
         if (bytesLeft_ == 0)
             return "431 Request Header Fields Too Large";
-        return Clock::now() >= deadline_ ? "408 Request Timeout" : nullptr;
+        return clock_() >= deadline_ ? "408 Request Timeout" : nullptr;
     }
     bool hasBuffered() const { return begin_ < end_; }
 
@@ -78,7 +79,7 @@ public:
     bool is_writable() const override { return waitFor(socket_, POLLOUT, writeTimeout_); }
 
     ssize_t read(char* data, size_t size) override {
-        if (bytesLeft_ == 0 || Clock::now() >= deadline_)
+        if (bytesLeft_ == 0)
             return -1;
         if (!hasBuffered() && !fill())
             return -1;
@@ -103,12 +104,13 @@ public:
 private:
     // A read waits no longer than the read timeout, nor past the request's deadline.
     std::chrono::milliseconds readWait() const {
-        const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+        const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - clock_());
         return std::min(readTimeout_, untilDeadline);
     }
 
+    // The time is checked here, once per read from the socket rather than per byte parsed.
     bool fill() {
-        if (!waitFor(socket_, POLLIN, readWait()))
+        if (clock_() >= deadline_ || !waitFor(socket_, POLLIN, readWait()))
             return false;
         ssize_t got;
         do
@@ -122,6 +124,7 @@ private:
     }
 
     socket_t socket_;
+    const BoundedServer::MonotonicClock& clock_;
     std::chrono::milliseconds readTimeout_;
     std::chrono::milliseconds writeTimeout_;
     char buffer_[4096];
@@ -144,7 +147,7 @@ void refuse(httplib::Stream& stream, const char* status) {
 // The library's own loop, with the request budget: up to keep_alive_max_count_ requests per
 // connection, each begun within keep_alive_timeout_sec_ of the previous answer.
 bool BoundedServer::process_and_close_socket(socket_t socket) {
-    BoundedStream stream(socket, duration(read_timeout_sec_, read_timeout_usec_),
+    BoundedStream stream(socket, clock_, duration(read_timeout_sec_, read_timeout_usec_),
                          duration(write_timeout_sec_, write_timeout_usec_));
     bool served = false;
     for (std::size_t count = 0; count < keep_alive_max_count_; ++count) {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 namespace qovane::service {
 
@@ -18,14 +20,21 @@ namespace qovane::service {
 // and refuses it or closes the connection.
 class BoundedServer : public httplib::Server {
 public:
+    // Where the request time is measured; tests move it by hand.
+    using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+
     static constexpr std::size_t headBytes = 32 * 1024;
     static constexpr std::chrono::seconds requestTime{30};
+
+    explicit BoundedServer(MonotonicClock clock = &std::chrono::steady_clock::now) : clock_(std::move(clock)) {}
 
     // The head allowance plus the payload limit.
     std::size_t requestBytes() const { return headBytes + payload_max_length_; }
 
 private:
     bool process_and_close_socket(socket_t socket) override;
+
+    MonotonicClock clock_;
 };
 
 } // namespace qovane::service
