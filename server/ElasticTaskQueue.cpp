@@ -1,5 +1,7 @@
 #include "server/ElasticTaskQueue.h"
 
+#include <system_error>
+
 namespace qovane::service {
 
 ElasticTaskQueue::ElasticTaskQueue(std::size_t maximumWorkers, std::chrono::milliseconds idleLifetime)
@@ -13,13 +15,22 @@ void ElasticTaskQueue::enqueue(std::function<void()> task) {
     joinEnded();
     std::lock_guard guard(mutex_);
     tasks_.push_back(std::move(task));
-    if (tasks_.size() > idleWorkers_ && workers_.size() < maximumWorkers_) {
+    if (tasks_.size() > idleWorkers_ && workers_.size() < maximumWorkers_ && startWorker())
+        return;
+    taskArrived_.notify_one();
+}
+
+// Called with the lock held. When the system refuses another thread, the task waits for a
+// running worker as it would in a fixed pool, rather than the exception ending the service.
+bool ElasticTaskQueue::startWorker() {
+    try {
         // The new worker first takes the lock, so its handle is in place before it can end.
         std::thread worker([this] { work(); });
         const std::thread::id id = worker.get_id();
         workers_.emplace(id, std::move(worker));
-    } else {
-        taskArrived_.notify_one();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 

@@ -24,7 +24,8 @@ namespace qovane::service {
 // sleeping thread (a few pages of memory) instead of a normal client's turn; the cap keeps the
 // worst case bounded, and past it tasks wait as they would in a fixed pool. Shortening the read
 // timeout instead would not help: one byte a second never trips a per-read timeout, and a
-// shorter one would cut off genuine clients on slow links.
+// shorter one would cut off genuine clients on slow links. How long a trickling request may
+// hold its worker at all is BoundedServer's limit on the time of one request.
 class ElasticTaskQueue : public httplib::TaskQueue {
 public:
     ElasticTaskQueue(std::size_t maximumWorkers, std::chrono::milliseconds idleLifetime);
@@ -39,6 +40,7 @@ public:
     std::size_t workerCount() const;
 
 private:
+    bool startWorker();
     void work();
     void joinEnded();
 
