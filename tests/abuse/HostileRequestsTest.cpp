@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,30 @@ TEST(HostileRequests, HostileFieldValuesAreOnlyText) {
                                             ? AbusedService::post(script, fields)
                                             : AbusedService::get(scripts + script + "?" + withoutSpaces(fields));
             EXPECT_EQ(send(request, isOk), 200) << script << " " << value.substr(0, 40);
+        }
+    }
+}
+
+// Quoting and encoding tricks in the name or the password sign in to no account. Each value
+// comes from an address of its own, so the brake on guessing does not answer in its place.
+TEST(HostileRequests, NoHostileNameOrPasswordSignsIn) {
+    AbusedService& service = AbusedService::instance();
+    const std::string name = AbusedService::accountName;
+    const std::string password = AbusedService::accountPassword;
+    const std::vector<std::string>& values = hostileValues();
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        const std::string source = "127.0.1." + std::to_string(index + 1);
+        const std::string& value = values[index];
+        std::vector<std::string> bodies = {"UserID=" + name + "&Upassword=" + value,
+                                           "UserID=" + name + value + "&Upassword=" + password};
+        // A plain name with itself as password may well have been registered by the test above.
+        if (!std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalnum(c); }))
+            bodies.push_back("UserID=" + value + "&Upassword=" + value);
+        for (const std::string& body : bodies) {
+            const std::string answer =
+                exchangeOnce(service.port(), AbusedService::post("usercheckqv61032.php", body), 10000, source.c_str());
+            service.count(statusOf(answer), statusOf(answer) == 200);
+            EXPECT_EQ(bodyOf(answer), "error") << body.substr(0, 60);
         }
     }
 }
