@@ -45,8 +45,12 @@ AbusedService& AbusedService::instance() {
     return *service;
 }
 
+namespace {
+
 // Registered before main() runs the tests.
 const AbusedService& registered = AbusedService::instance();
+
+} // namespace
 
 std::string AbusedService::post(std::string_view script, std::string_view body) {
     return std::string("POST ") + scripts + std::string(script) +
@@ -152,6 +156,7 @@ void AbusedService::TearDown() {
     EXPECT_EQ(sessionsLost, 0);
     EXPECT_EQ(unanswered_, 0);
     EXPECT_EQ(errors_, 0);
+    service_.stop();
 }
 
 } // namespace qovane::testing
