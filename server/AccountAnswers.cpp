@@ -27,11 +27,27 @@ AccountContact contactFrom(const FormFields& fields) {
             field(fields, "usermac"),   field(fields, "userpcname"),   field(fields, "userosname")};
 }
 
+// The account UserID and Upassword sign in to; none while the brake holds for the address.
+std::optional<Account> authenticate(ServiceContext& context, const FormFields& fields, const QString& clientAddress) {
+    AccountStore accounts(context.database, context.config.protocol);
+    const QString name = field(fields, "UserID");
+    const ServiceSettings settings = context.settings();
+    if (settings.signInFailures <= 0)
+        return accounts.authenticate(name, field(fields, "Upassword"));
+    if (!context.signInBrake.admit(clientAddress, name, context.nowMs(), settings.signInFailures,
+                                   qint64(settings.signInBrakeSeconds) * 1000))
+        return std::nullopt;
+    auto account = accounts.authenticate(name, field(fields, "Upassword"));
+    if (account)
+        context.signInBrake.recordSuccess(clientAddress, name);
+    return account;
+}
+
 } // namespace
 
-QString answerUserCheck(ServiceContext& context, const FormFields& fields, AnswerLanguage language) {
-    AccountStore accounts(context.database, context.config.protocol);
-    const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
+QString answerUserCheck(ServiceContext& context, const FormFields& fields, const QString& clientAddress,
+                        AnswerLanguage language) {
+    const auto account = authenticate(context, fields, clientAddress);
     if (!account)
         return QStringLiteral("error");
     if (isExpired(*account, context.today()))
@@ -64,9 +80,9 @@ QString answerRegistration(ServiceContext& context, const FormFields& fields) {
     return accounts.add(account) ? QStringLiteral("ok") : QStringLiteral("2");
 }
 
-QString answerTopUp(ServiceContext& context, const FormFields& fields) {
+QString answerTopUp(ServiceContext& context, const FormFields& fields, const QString& clientAddress) {
+    const auto account = authenticate(context, fields, clientAddress);
     AccountStore accounts(context.database, context.config.protocol);
-    const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
     if (!account)
         return QStringLiteral("1");
     CardStore cards(context.database);
@@ -87,9 +103,9 @@ QString answerTopUp(ServiceContext& context, const FormFields& fields) {
     return QStringLiteral("ok");
 }
 
-QString answerPasswordChange(ServiceContext& context, const FormFields& fields) {
+QString answerPasswordChange(ServiceContext& context, const FormFields& fields, const QString& clientAddress) {
+    const auto account = authenticate(context, fields, clientAddress);
     AccountStore accounts(context.database, context.config.protocol);
-    const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
     if (!account)
         return QStringLiteral("1");
     const QString newPassword = field(fields, "Upassword1");

@@ -1,6 +1,9 @@
 #include "server/LineService.h"
 
+#include "server/BoundedServer.h"
+#include "server/ElasticTaskQueue.h"
 #include "server/ProtocolHandlers.h"
+#include "server/TlsContext.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -11,7 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <memory>
+#include <chrono>
 #include <thread>
 
 namespace qovane::service {
@@ -19,8 +22,11 @@ namespace {
 
 // Requests larger than this are refused with 413; the biggest real form is well under 1 KiB.
 constexpr std::size_t maximumBodyBytes = 64 * 1024;
-// Each connection holds a worker while it is open; enough for dozens of clients at once.
-constexpr std::size_t workerThreads = 64;
+// Each open connection holds a worker; slow or idle clients must not leave others waiting, so
+// workers are started on demand up to this many (see ElasticTaskQueue).
+constexpr std::size_t maximumWorkers = 1024;
+// A worker left without connections ends after this long; a burst reuses the ones still there.
+constexpr std::chrono::seconds workerIdleLifetime{5};
 
 QString advertisedHostFor(const QString& listenAddress) {
     const QHostAddress address(listenAddress);
@@ -50,43 +56,33 @@ void reuseAddressOnly(socket_t socket) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-// The library keeps the listening socket to itself (protected), yet the service needs it twice;
-// a derived class may name the member, and the member pointer then reaches any server, plain
-// or TLS.
-struct ListeningSocket : httplib::Server {
-    static std::atomic<socket_t>& of(httplib::Server& server) { return server.*(&ListeningSocket::svr_sock_); }
-};
-
 // The library listens with a backlog of 5, so a burst of clients overflows the accept queue
 // and their requests stall until they time out. Linux lets a second listen() on the bound
-// socket raise the backlog.
-void widenBacklog(httplib::Server& server) {
-    ::listen(ListeningSocket::of(server), SOMAXCONN);
-}
-
-// A server that was bound but never ran still holds its socket; stop() only closes the socket
-// of a running server.
-void releaseSocket(httplib::Server& server) {
-    const socket_t socket = ListeningSocket::of(server).exchange(INVALID_SOCKET);
-    if (socket != INVALID_SOCKET)
-        ::close(socket);
-}
+// socket raise the backlog; the socket is only reachable from a subclass.
+class WideBacklogServer : public BoundedServer {
+public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+    // A server that was bound but never ran still holds its socket; stop() only closes the
+    // socket of a running server.
+    void releaseSocket() {
+        const socket_t socket = svr_sock_.exchange(INVALID_SOCKET);
+        if (socket != INVALID_SOCKET)
+            ::close(socket);
+    }
+};
 
 // An https endpoint is served with the certificate and key of the configuration; without them,
 // or when they cannot be used, the service does not start rather than serve that endpoint in
 // the clear.
-std::unique_ptr<httplib::Server> serverFor(const QString& scheme, const ServiceTlsConfig& tls) {
-    if (scheme != QLatin1String("https"))
-        return std::make_unique<httplib::Server>();
+std::shared_ptr<TlsContext> loadTls(const ServiceTlsConfig& tls) {
     if (tls.certificateFile.isEmpty() || tls.keyFile.isEmpty())
         throw ServiceStartError(QStringLiteral("https needs [service] certificate and key in the configuration"));
-    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(tls.certificateFile).constData(),
-                                                       QFile::encodeName(tls.keyFile).constData());
-    if (!server->is_valid())
-        throw ServiceStartError(QStringLiteral("cannot use certificate %1 with key %2 (unreadable, not PEM, or "
-                                               "not a pair)")
-                                    .arg(tls.certificateFile, tls.keyFile));
-    return server;
+    std::string problem;
+    auto loaded = TlsContext::load(QFile::encodeName(tls.certificateFile).toStdString(),
+                                   QFile::encodeName(tls.keyFile).toStdString(), problem);
+    if (!loaded)
+        throw ServiceStartError(QString::fromStdString(problem));
+    return loaded;
 }
 
 } // namespace
@@ -95,7 +91,7 @@ struct LineService::Listener {
     int configuredPort = 0;
     QString scheme;
     int port = 0;
-    std::unique_ptr<httplib::Server> server;
+    WideBacklogServer server;
     std::thread thread;
     std::atomic<bool> finished{false};
 };
@@ -125,11 +121,15 @@ std::shared_ptr<LineService::Listener> LineService::listenerFor(const Endpoint& 
     auto listener = std::make_shared<Listener>();
     listener->configuredPort = configuredPort;
     listener->scheme = endpoint.scheme;
-    listener->server = serverFor(endpoint.scheme, context_.config.serviceTls);
-    httplib::Server& server = *listener->server;
+    WideBacklogServer& server = listener->server;
+    if (endpoint.scheme == QLatin1String("https")) {
+        if (!tls_)
+            tls_ = loadTls(context_.config.serviceTls);
+        server.serveTls(tls_);
+    }
     server.set_socket_options(reuseAddressOnly);
     server.new_task_queue = [] {
-        return new httplib::ThreadPool(workerThreads);
+        return new ElasticTaskQueue(maximumWorkers, workerIdleLifetime);
     };
     server.set_payload_max_length(maximumBodyBytes);
     // Headers and body go out in separate writes; without this each answer can wait for the
@@ -141,7 +141,7 @@ std::shared_ptr<LineService::Listener> LineService::listenerFor(const Endpoint& 
                                          : (server.bind_to_port(host, configuredPort) ? configuredPort : -1);
     if (listener->port <= 0)
         throw ServiceStartError(QStringLiteral("cannot listen on %1 port %2").arg(listenAddress_).arg(configuredPort));
-    widenBacklog(server);
+    server.widenBacklog();
     listeners_.push_back(listener);
     return listener;
 }
@@ -172,23 +172,23 @@ void LineService::start() {
     bindListeners();
     for (const auto& listener : listeners_) {
         listener->thread = std::thread([listener] {
-            listener->server->listen_after_bind();
+            listener->server.listen_after_bind();
             listener->finished = true;
         });
     }
     // stop() only reaches a server whose accept loop is running, so wait for each loop to
     // start (or to have given up) before anyone can call it.
     for (const auto& listener : listeners_)
-        while (!listener->server->is_running() && !listener->finished)
+        while (!listener->server.is_running() && !listener->finished)
             std::this_thread::yield();
 }
 
 void LineService::stop() {
     for (const auto& listener : listeners_) {
-        listener->server->stop();
+        listener->server.stop();
         if (listener->thread.joinable())
             listener->thread.join();
-        releaseSocket(*listener->server);
+        listener->server.releaseSocket();
     }
     listeners_.clear();
 }

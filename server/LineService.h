@@ -38,6 +38,8 @@ struct ListeningEndpoint {
 //     LineService service(database, config);
 //     service.start();
 //     httplib::Client client("127.0.0.1", service.port(EndpointRole::System));
+class TlsContext;
+
 class LineService {
 public:
     LineService(ServiceDatabase& database, const AppConfig& config,
@@ -70,6 +72,7 @@ private:
     ServiceContext context_;
     QList<ListeningEndpoint> endpoints_;
     std::vector<std::shared_ptr<Listener>> listeners_;
+    std::shared_ptr<TlsContext> tls_; // loaded for the first https endpoint
     bool started_ = false;
 };
 

@@ -33,6 +33,17 @@ void postForm(httplib::Server& server, ServiceContext& context, const std::strin
     });
 }
 
+// Answers that check a password also need the client's address, for the sign-in brake.
+using AccountAnswer = std::function<QString(ServiceContext&, const FormFields&, const QString& clientAddress)>;
+
+void postAccountForm(httplib::Server& server, ServiceContext& context, const std::string& pattern,
+                     AccountAnswer answer) {
+    server.Post(pattern, [&context, answer](const httplib::Request& request, httplib::Response& response) {
+        const QString client = QString::fromStdString(request.remote_addr);
+        reply(response, context, answer(context, parseFormText(request.body), client), "text/plain");
+    });
+}
+
 void registerLineRoutes(httplib::Server& server, ServiceContext& context) {
     server.Get(scriptPattern(R"(netcheckqv61032\.php)"),
                [&context](const httplib::Request& request, httplib::Response& response) {
@@ -48,13 +59,17 @@ void registerLineRoutes(httplib::Server& server, ServiceContext& context) {
 }
 
 void registerAccountRoutes(httplib::Server& server, ServiceContext& context) {
-    postForm(server, context, scriptPattern(R"(usercheckqv61032(_tw)?\.php)"),
-             [](ServiceContext& c, const FormFields& f) { return answerUserCheck(c, f, AnswerLanguage::Chinese); });
-    postForm(server, context, scriptPattern(R"(usercheckqv61032_en\.php)"),
-             [](ServiceContext& c, const FormFields& f) { return answerUserCheck(c, f, AnswerLanguage::English); });
+    postAccountForm(server, context, scriptPattern(R"(usercheckqv61032(_tw)?\.php)"),
+                    [](ServiceContext& c, const FormFields& f, const QString& client) {
+                        return answerUserCheck(c, f, client, AnswerLanguage::Chinese);
+                    });
+    postAccountForm(server, context, scriptPattern(R"(usercheckqv61032_en\.php)"),
+                    [](ServiceContext& c, const FormFields& f, const QString& client) {
+                        return answerUserCheck(c, f, client, AnswerLanguage::English);
+                    });
     postForm(server, context, scriptPattern(R"(user_self_new_saveqv61032\.php)"), answerRegistration);
-    postForm(server, context, scriptPattern(R"(reckon_new_saveqv61032\.php)"), answerTopUp);
-    postForm(server, context, scriptPattern(R"(mypass_saveqv61032\.php)"), answerPasswordChange);
+    postAccountForm(server, context, scriptPattern(R"(reckon_new_saveqv61032\.php)"), answerTopUp);
+    postAccountForm(server, context, scriptPattern(R"(mypass_saveqv61032\.php)"), answerPasswordChange);
 }
 
 void registerSessionRoutes(httplib::Server& server, ServiceContext& context) {

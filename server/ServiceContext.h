@@ -4,6 +4,7 @@
 #include "server/PppSecretsFile.h"
 #include "server/ServiceDatabase.h"
 #include "server/ServiceSettings.h"
+#include "server/SignInBrake.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,6 +31,8 @@ struct ServiceContext {
     ServiceClock clock = systemClock();
     // Where issued dial credentials are handed to the lines' PPP servers; none when not asked for.
     PppSecretsFile* pppSecrets = nullptr;
+    // Wrong passwords per client address and account, for as long as the service runs.
+    SignInBrake signInBrake{};
 
     QDateTime now() const { return clock(); }
     QDate today() const { return clock().date(); }

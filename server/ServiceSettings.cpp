@@ -20,9 +20,9 @@ bool fitsRecord(const QString& value) {
 } // namespace
 
 QStringList settingKeys() {
-    return {QStringLiteral("version"),     QStringLiteral("update-mode"), QStringLiteral("download-url"),
-            QStringLiteral("interval"),    QStringLiteral("bypass"),      QStringLiteral("main"),
-            QStringLiteral("registration")};
+    return {QStringLiteral("version"),      QStringLiteral("update-mode"),     QStringLiteral("download-url"),
+            QStringLiteral("interval"),     QStringLiteral("bypass"),          QStringLiteral("main"),
+            QStringLiteral("registration"), QStringLiteral("signin-failures"), QStringLiteral("signin-brake")};
 }
 
 std::optional<QString> settingValueProblem(const QString& key, const QString& value) {
@@ -34,6 +34,10 @@ std::optional<QString> settingValueProblem(const QString& key, const QString& va
         return QStringLiteral("interval must be a number of milliseconds, at least 100");
     if (key == QLatin1String("registration") && value != QLatin1String("on") && value != QLatin1String("off"))
         return QStringLiteral("registration must be on or off");
+    if (key == QLatin1String("signin-failures") && !fullMatch(QStringLiteral("[0-9]{1,4}"), value))
+        return QStringLiteral("signin-failures must be a number of wrong passwords, 0 to turn the brake off");
+    if (key == QLatin1String("signin-brake") && (!fullMatch(QStringLiteral("[0-9]{1,6}"), value) || value.toInt() < 1))
+        return QStringLiteral("signin-brake must be a number of seconds, at least 1");
     if (key == QLatin1String("download-url")) {
         const QUrl url(value, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() || value.contains(QLatin1Char('|')) ||
@@ -68,6 +72,10 @@ ServiceSettings loadSettings(ServiceDatabase& database) {
             settings.main = value;
         else if (key == QLatin1String("registration"))
             settings.registrationOpen = value == QLatin1String("on");
+        else if (key == QLatin1String("signin-failures"))
+            settings.signInFailures = value.toInt();
+        else if (key == QLatin1String("signin-brake"))
+            settings.signInBrakeSeconds = value.toInt();
     }
     return settings;
 }

@@ -19,6 +19,10 @@ struct ServiceSettings {
     QString bypass;         // empty: the advertised host
     QString main;           // empty: the advertised host and the system endpoint's port
     bool registrationOpen = true;
+    // Wrong passwords in a row for one account from one address before sign-in is refused
+    // without checking for signInBrakeSeconds; 0 turns the brake off.
+    int signInFailures = 5;
+    int signInBrakeSeconds = 60;
 };
 
 // The keys of `qovane-service set`, in the order usage lists them.

@@ -22,6 +22,9 @@ sigset_t blockStopSignals() {
 
 int main(int argc, char** argv) {
     const sigset_t stopSignals = blockStopSignals();
+    // TLS answers go out through OpenSSL's write(), which raises SIGPIPE when a client has
+    // hung up; that client's connection fails, the service goes on.
+    signal(SIGPIPE, SIG_IGN);
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

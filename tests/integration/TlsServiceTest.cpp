@@ -9,6 +9,8 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
+#include <httplib.h>
+
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,35 @@ TEST_F(TlsServiceTest, RefusedCertificateIsNoAnswerAndSaysWhy) {
     }
 }
 
+// Requests over TLS have the bounds of plain ones: what is past them is refused, not read on.
+TEST_F(TlsServiceTest, OversizeRequestsOverTlsAreRefused) {
+    httplib::SSLClient tlsClient("127.0.0.1", service->port(QStringLiteral("system")));
+    tlsClient.set_ca_cert_path(certificates->authorityCertificate().toStdString().c_str());
+    tlsClient.enable_server_certificate_verification(true);
+    const std::string path = "/sysadmin/useradmin/usercheckqv61032.php";
+
+    const auto small = tlsClient.Post(path, "a=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(small) << httplib::to_string(small.error());
+    EXPECT_EQ(small->status, 200);
+
+    // The service answers 413 as soon as it reads the length and then closes; a client still
+    // sending may see the connection end before it reads the answer.
+    const auto oversizeBody = tlsClient.Post(path, std::string(200 * 1024, 'b'), "application/x-www-form-urlencoded");
+    if (oversizeBody)
+        EXPECT_EQ(oversizeBody->status, 413);
+    else
+        EXPECT_TRUE(oversizeBody.error() == httplib::Error::Write || oversizeBody.error() == httplib::Error::Read)
+            << httplib::to_string(oversizeBody.error());
+
+    const auto oversizeHeader = tlsClient.Get(path, {{"X-Flood", std::string(100 * 1024, 'h')}});
+    if (oversizeHeader)
+        EXPECT_GE(oversizeHeader->status, 400);
+
+    const auto afterwards = tlsClient.Post(path, "a=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(afterwards) << httplib::to_string(afterwards.error());
+    EXPECT_EQ(afterwards->status, 200);
+}
+
 TEST_F(TlsServiceTest, ServiceWithoutAUsableCertificateDoesNotStart) {
     struct Case {
         const char* what;
@@ -198,7 +229,7 @@ TEST_F(TlsServiceTest, ServiceWithoutAUsableCertificateDoesNotStart) {
         {"key of another certificate",
          httpsConfiguration(certificates->certificate(QStringLiteral("loopback")),
                             certificates->key(QStringLiteral("elsewhere"))),
-         "check endpoint: cannot use certificate"},
+         "check endpoint: cannot use key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

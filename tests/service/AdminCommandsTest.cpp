@@ -130,6 +130,9 @@ TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
         {QStringLiteral("set"), QStringLiteral("interval"), QStringLiteral("often")},
         {QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("yes")},
         {QStringLiteral("set"), QStringLiteral("version")},
+        {QStringLiteral("set"), QStringLiteral("signin-failures"), QStringLiteral("-1")},
+        {QStringLiteral("set"), QStringLiteral("signin-brake"), QStringLiteral("0")},
+        {QStringLiteral("set"), QStringLiteral("signin-brake"), QStringLiteral("1 minute")},
         {QStringLiteral("sessions"), QStringLiteral("all")},
         {QStringLiteral("--bogus")},
     };
@@ -152,9 +155,9 @@ TEST_F(AdminCommands, AnUnknownSettingListsTheKeys) {
 
 TEST_F(AdminCommands, SettingsAreStored) {
     const std::pair<const char*, const char*> values[] = {
-        {"version", "7.0.1.5"},  {"update-mode", "2"},    {"download-url", "https://example.com/q.exe"},
-        {"interval", "30000"},   {"bypass", "192.0.2.7"}, {"main", "192.0.2.8:9000"},
-        {"registration", "off"},
+        {"version", "7.0.1.5"},  {"update-mode", "2"},     {"download-url", "https://example.com/q.exe"},
+        {"interval", "30000"},   {"bypass", "192.0.2.7"},  {"main", "192.0.2.8:9000"},
+        {"registration", "off"}, {"signin-failures", "3"}, {"signin-brake", "120"},
     };
     for (const auto& [key, value] : values) {
         const ProgramRun result = run({QStringLiteral("set"), QLatin1String(key), QLatin1String(value)});
@@ -168,6 +171,8 @@ TEST_F(AdminCommands, SettingsAreStored) {
     EXPECT_EQ(settings.bypass, QStringLiteral("192.0.2.7"));
     EXPECT_EQ(settings.main, QStringLiteral("192.0.2.8:9000"));
     EXPECT_FALSE(settings.registrationOpen);
+    EXPECT_EQ(settings.signInFailures, 3);
+    EXPECT_EQ(settings.signInBrakeSeconds, 120);
 }
 
 TEST_F(AdminCommands, LineAddKeepsEveryField) {

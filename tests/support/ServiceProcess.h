@@ -38,6 +38,8 @@ public:
     QString databaseFile() const;
     QString folder() const { return folder_.path(); }
     QString errorText() const { return errorText_; }
+    // 0 when the service is not running.
+    qint64 processId() const { return process_.processId(); }
 
     static QString binary();
 
