@@ -1,8 +1,9 @@
 // Answers in the configured character set: the client's decoding of an answer body and the
 // service's encoding of an answer text. The first byte picks the charset, the rest is the body.
 // Decoding never yields more characters than the body has bytes; a body read without U+FFFD
-// was text in full, so it encodes back to the very same bytes; and a text the charset can
-// represent comes back unchanged from the service's encoding through the client's decoding.
+// was text in full, so it encodes back to as many bytes, which read as the same text; and a text
+// the charset can represent comes back unchanged from the service's encoding through the
+// client's decoding.
 
 #include "engine/common/HttpText.h"
 #include "protocol/WireText.h"
@@ -26,16 +27,32 @@ QByteArray encoded(const QString& text, const char* charset) {
     return QByteArray::fromStdString(qovane::service::encodeAnswer(text, charset));
 }
 
-// A leading byte order mark is dropped by the decoder, so the body may carry one more.
-bool sameBytesBesidesMark(const QByteArray& reencoded, const QByteArray& body, const char* charset) {
-    return reencoded == body || encoded(QString(QChar::ByteOrderMark), charset) + reencoded == body;
+// A leading byte order mark is dropped by the decoder, so the body may carry one more. Some
+// characters have two codes of one length (Big5 lists a few twice), so the bytes written back are
+// as many as the body's, not always the same.
+bool asManyBytesBesidesMark(const QByteArray& reencoded, const QByteArray& body, const char* charset) {
+    return reencoded.size() == body.size() ||
+           encoded(QString(QChar::ByteOrderMark), charset).size() + reencoded.size() == body.size();
+}
+
+// Qt 6.4's UTF-16 decoder waits for a whole unit before it looks at a body at all, and reports
+// nothing when the body is a single byte: such a body reads as no answer, never as an answer.
+bool isShorterThanAUnit(const QByteArray& body, const char* charset) {
+    return qstrcmp(charset, "UTF-16LE") == 0 && body.size() < 2;
 }
 
 void checkDecoding(const QByteArray& body, const char* charset) {
     const QString text = qovane::decodeBody(body, charset);
     FUZZ_CHECK(text.size() <= body.size());
-    if (!text.contains(QChar::ReplacementCharacter))
-        FUZZ_CHECK(sameBytesBesidesMark(encoded(text, charset), body, charset));
+    if (isShorterThanAUnit(body, charset)) {
+        FUZZ_CHECK(text.isEmpty());
+    } else if (!text.contains(QChar::ReplacementCharacter)) {
+        const QByteArray reencoded = encoded(text, charset);
+        FUZZ_CHECK(asManyBytesBesidesMark(reencoded, body, charset));
+        // A text that starts with a mark loses it as the decoder takes it for the byte order mark.
+        if (!text.startsWith(QChar::ByteOrderMark))
+            FUZZ_CHECK(qovane::decodeBody(reencoded, charset) == text);
+    }
 }
 
 void checkEncoding(const QString& text, const char* charset) {
