@@ -84,8 +84,12 @@ void checkServiceForms(const QString& name, const QString& password, const Proto
 
 } // namespace
 
+// Real answers are a few dozen characters. Up to eight Base64 rounds, each a third longer, make a
+// long input cost ten times its size per check without reaching any other code.
+constexpr std::size_t maxInputSize = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 9)
+    if (size < 9 || size > maxInputSize)
         return 0;
     ProtocolConstants protocol;
     protocol.scramble = constantsFrom(std::span<const std::uint8_t, 9>(data, 9));
