@@ -17,11 +17,19 @@
 
 namespace qovane {
 
+// The body is complete: a stateful decoder would keep a character cut off at its end for a next
+// piece that never comes and drop it without a trace, so "ok" and a stray byte would read as the
+// answer "ok". Decoded as a whole, Qt's own decoders give U+FFFD for it, but the ICU ones (GBK,
+// Big5...) only count it as an error: a body with errors gets at least one U+FFFD, so it never
+// reads as a clean answer.
 QString decodeBody(const QByteArray& body, const QByteArray& charset) {
-    QStringDecoder decoder(charset.constData());
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(body);
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError() && !text.contains(QChar::ReplacementCharacter))
+        text.append(QChar::ReplacementCharacter);
+    return text;
 }
 
 namespace {

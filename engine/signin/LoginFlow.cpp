@@ -25,6 +25,18 @@ QString accountScript(const QString& mainHost, const QString& script) {
 
 } // namespace
 
+AccountVerdict accountVerdictOf(const QString& answer) {
+    if (answer.isEmpty())
+        return AccountVerdict::NoAnswer;
+    if (answer == QLatin1String("error"))
+        return AccountVerdict::WrongCredentials;
+    if (answer == QLatin1String("expire"))
+        return AccountVerdict::Expired;
+    if (answer == QLatin1String("useup"))
+        return AccountVerdict::UsedUp;
+    return AccountVerdict::SignedIn;
+}
+
 LoginFlow::LoginFlow(LoginContext context) : context_(std::move(context)) {}
 
 QCoro::Task<LoginOutcome> LoginFlow::signIn() {
@@ -187,21 +199,24 @@ QCoro::Task<QString> LoginFlow::checkAccount(FlowTicket ticket, QString userName
 }
 
 LoginOutcome LoginFlow::judgeAccountAnswer(const QString& answer) {
-    if (answer.isEmpty()) {
+    switch (accountVerdictOf(answer)) {
+    case AccountVerdict::NoAnswer:
         showPoorNetwork();
         focusAfterwards_ = LoginField::UserName;
         return LoginOutcome::NoAnswer;
-    }
-    if (answer == QLatin1String("error")) {
+    case AccountVerdict::SignedIn:
+        return LoginOutcome::SignedIn;
+    case AccountVerdict::WrongCredentials:
         refuse(QStringLiteral("用户名或密码错误"), QStringLiteral("The user name or password is incorrect"));
-    } else if (answer == QLatin1String("expire")) {
+        break;
+    case AccountVerdict::Expired:
         refuse(QStringLiteral("此帐户已过期，请及时充值后才能使用此功能"),
                QStringLiteral("This account has expired, please recharge in time to use"));
-    } else if (answer == QLatin1String("useup")) {
+        break;
+    case AccountVerdict::UsedUp:
         refuse(QStringLiteral("此帐户免费测试时间已经用完，请注册正式帐户"),
                QStringLiteral("This account free test time has run out, please register normal account"));
-    } else {
-        return LoginOutcome::SignedIn;
+        break;
     }
     return LoginOutcome::Refused;
 }

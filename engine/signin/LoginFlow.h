@@ -50,6 +50,11 @@ enum class LoginOutcome {
     Cancelled,     // a newer sign-in, cancel() or the flow's end stopped it; it changed nothing more
 };
 
+// The service's verdict on an account check. "error", "expire" and "useup", exactly, refuse the
+// account; any other text is the account's own text and signs it in; the empty text is no answer.
+enum class AccountVerdict { NoAnswer, SignedIn, WrongCredentials, Expired, UsedUp };
+AccountVerdict accountVerdictOf(const QString& answer);
+
 // The sign-in (the login button, Enter in either field): network check, update decision,
 // account check, preferences, first line list. Refusals leave the window open for another try;
 // success and the update decision close it. The service is waited for while the event loop

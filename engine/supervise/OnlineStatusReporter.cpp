@@ -10,6 +10,16 @@
 
 namespace qovane {
 
+StatusVerdict statusVerdictOf(const QString& answer, const ProtocolConstants& protocol) {
+    if (answer == protocol.limitToken)
+        return StatusVerdict::OverLimit;
+    if (answer == protocol.expiryToken)
+        return StatusVerdict::Expired;
+    if (answer == protocol.usedupToken)
+        return StatusVerdict::UsedUp;
+    return StatusVerdict::Continue;
+}
+
 OnlineStatusReporter::OnlineStatusReporter(OnlineStatusContext context) : context_(std::move(context)) {
     Scheduler& scheduler = context_.scheduler;
     firstReportTimer_ = scheduler.createTimer(firstReportMs, [this] { sendFirstReport(); });
@@ -93,21 +103,26 @@ QCoro::Task<bool> OnlineStatusReporter::reportOnlineStatus(FlowTicket ticket) {
 
 void OnlineStatusReporter::endOnVerdict(const QString& answer) {
     const Localizer& localizer = context_.localizer;
-    const ProtocolConstants& protocol = context_.protocol;
-    if (answer == protocol.limitToken) {
+    switch (statusVerdictOf(answer, context_.protocol)) {
+    case StatusVerdict::Continue:
+        return;
+    case StatusVerdict::OverLimit:
         context_.endSession(
             localizer.text(QStringLiteral("您的帐户已经超出在线电脑连接数，请检查以前的连接是否断开"),
                            QStringLiteral("Your account has been beyond the online computer connection "
                                           "number, please check the previous connection is disconnected")));
-    } else if (answer == protocol.expiryToken) {
+        return;
+    case StatusVerdict::Expired:
         context_.endSession(localizer.text(QStringLiteral("您的帐户已经已过期，请充值后再试"),
                                            QStringLiteral("This account has expired, please recharge in time to use"),
                                            QStringLiteral("您的帐户已过期，请充值后再试")));
-    } else if (answer == protocol.usedupToken) {
+        return;
+    case StatusVerdict::UsedUp:
         context_.endSession(
             localizer.text(QStringLiteral("您的帐户使用时间已用过，请充值后再试"),
                            QStringLiteral("This account use time have used, please recharge in time to use"),
                            QStringLiteral("您的帐户使用时间已用完，请充值后再试")));
+        return;
     }
 }
 

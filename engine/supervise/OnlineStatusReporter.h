@@ -29,6 +29,11 @@ struct OnlineStatusContext {
     std::function<void(const QString& verdict)> endSession;
 };
 
+// What the service's answer to an online report says. Only an answer that is exactly one of the
+// configured tokens ends the session; everything else, an error page included, lets it go on.
+enum class StatusVerdict { Continue, OverLimit, Expired, UsedUp };
+StatusVerdict statusVerdictOf(const QString& answer, const ProtocolConstants& protocol);
+
 // Tells the service about a session it tracks: once 4 s after the session came up, once 16 s
 // later, then at the interval the service announced at sign-in (never more often than the floor). The service may
 // answer that the account is over its online limit, expired or used up, which ends the session.
