@@ -258,6 +258,8 @@ TEST_F(ConfigLoaderTest, MalformedValueNamesFileKeyAndExpectation) {
         {"endpoints", "page", "http://user@h:1", "host:port"},
         {"endpoints", "page", "http://h:1?x=1", "host:port"},
         {"endpoints", "check", "h:99999", "host:port"},
+        {"endpoints", "check", "h:0", "host:port"},
+        {"endpoints", "account", "https://h:0/", "host:port"},
         {"endpoints", "check", "", "host:port"},
         {"endpoints", "chat", "ftp://x", "an http:// or https:// address"},
         {"endpoints", "chat", "no address", "an http:// or https:// address"},
@@ -299,6 +301,12 @@ TEST_F(ConfigLoaderTest, UnknownNamesAndStrayLinesAreRejected) {
         {"line that is neither header nor entry",
          "[endpoints]\ncheck = h:1\njust words\n",
          {":3:", "[section]", "key=value", "just words"}},
+        // Quoted file text must not drive the terminal the message is printed on.
+        {"control characters in a stray line",
+         "[endpoints]\njust\x1b[2Jwords\rmore\n",
+         {":2:", "\"just?[2Jwords?more\""}},
+        {"control characters in a key", "[endpoints]\nche\bck = h:1\n", {":2:", "[endpoints] che?ck", "unknown key"}},
+        {"control characters in a value", "[endpoints]\ncheck = h:1\a\n", {":2:", "\"h:1?\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
