@@ -392,6 +392,25 @@ TEST_F(ConfigLoaderTest, ExplicitFileMustExist) {
     }
 }
 
+// A file far longer than any configuration, or a link to an endless device, is refused after
+// reading at most a bounded amount, instead of taking the memory its whole length would need.
+TEST_F(ConfigLoaderTest, EndlessOrOverlongFilesAreRefused) {
+    const QString overlong = writeFile(QStringLiteral("overlong.conf"),
+                                       "[endpoints]\ncheck = h:1\n" + QByteArray("; padding\n").repeated(200000));
+    const QString endless = dir_.filePath(QStringLiteral("endless.conf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    for (const QString& path : {overlong, endless}) {
+        try {
+            loadConfig(path);
+            ADD_FAILURE() << "accepted " << path.toStdString();
+        } catch (const ConfigError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.startsWith(path + QLatin1Char(':'))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String("larger than"))) << message.toStdString();
+        }
+    }
+}
+
 class DefaultConfigFileTest : public ConfigLoaderTest {
 protected:
     void SetUp() override {
