@@ -10,12 +10,17 @@
 #include "adapters/linux/NetlinkRouteTable.h"
 #include "adapters/linux/ResolvConfDnsConfig.h"
 #include "core/config/AppConfig.h"
+#include "core/text/BoundedRead.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace qovane {
 namespace {
+
+// A tester's scenario fills a page or two; a file far longer is not one, and the built-in
+// scenario runs instead of the program reading it whole.
+constexpr qint64 maxScenarioBytes = 1024 * 1024;
 
 // Beside the machine-wide settings, which only an administrator can change.
 QString journalPath(const AppConfig& config) {
@@ -29,7 +34,7 @@ QString emulationScenario(const AppConfig& config) {
     QFile file(config.platform.emulationFile);
     if (config.platform.emulationFile.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readAtMost(file, maxScenarioBytes).value_or(QByteArray()));
 }
 
 RecoveryReport NetworkAdapters::recoverLeftovers() {

@@ -4,6 +4,9 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+#include <limits>
+
 namespace qovane {
 namespace {
 
@@ -65,8 +68,9 @@ EmulatedDialer::Host EmulatedDialer::hostFor(const QString& address) const {
         host.delayMs = value->toInt();
     if (auto value = lookup("error"))
         host.error = value->toUInt();
+    // The drop is scheduled in int milliseconds; a longer time waits the longest that counts.
     if (auto value = lookup("drop_after_s"))
-        host.dropAfterS = value->toInt();
+        host.dropAfterS = std::min(value->toInt(), std::numeric_limits<int>::max() / 1000);
     if (auto value = lookup("user"))
         host.user = *value;
     if (auto value = lookup("password"))

@@ -1,6 +1,7 @@
 #include "adapters/linux/FileSettingsStore.h"
 
 #include "adapters/linux/SettingsFileFormat.h"
+#include "core/text/BoundedRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,11 @@ FileModes modesFor(SettingsScope scope) {
     return scope == SettingsScope::CurrentUser ? FileModes{0600, 0700} : FileModes{0644, 0755};
 }
 
-// Nothing when the file exists but cannot be read; a missing file is an empty store.
+// The program keeps a few dozen short values; a file this long was not written by it.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+// Nothing when the file exists but cannot be read, or is too long to be read whole (so a change
+// never writes back a cut-down copy); a missing file is an empty store.
 std::optional<StoredKeys> loadFile(const QString& path) {
     QFile file(path);
     if (!file.exists()) {
@@ -41,7 +46,11 @@ std::optional<StoredKeys> loadFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return parseSettings(file.readAll());
+    const auto content = readAtMost(file, kMaxFileBytes);
+    if (!content) {
+        return std::nullopt;
+    }
+    return parseSettings(*content);
 }
 
 bool ensureDirectory(const QString& directory, mode_t mode) {

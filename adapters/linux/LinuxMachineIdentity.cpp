@@ -1,5 +1,6 @@
 #include "adapters/linux/LinuxMachineIdentity.h"
 
+#include "core/text/BoundedRead.h"
 #include "core/text/PlatformListings.h"
 
 #include <QDir>
@@ -16,11 +17,15 @@
 namespace qovane {
 namespace {
 
+// The route table of a desktop, os-release and one-line interface values stay far below this;
+// a longer file reads as missing rather than taking the memory it would need.
+constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
 QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readAtMost(file, maxFileBytes).value_or(QByteArray()));
 }
 
 // /proc/net/route prints each address as the hexadecimal of its 32-bit value as it lies in

@@ -20,10 +20,16 @@ QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool readAll(int fd, QByteArray& into) {
+// The files kept this way (the resolver's) are a few lines long. One longer than this, or a
+// link to an endless device, counts as unreadable instead of filling the memory.
+constexpr qsizetype maxContentBytes = 1024 * 1024;
+
+bool readLimited(int fd, QByteArray& into) {
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0 && into.size() + got > maxContentBytes)
+            return false;
         if (got > 0)
             into.append(buffer, got);
         else if (got == 0)
@@ -130,7 +136,7 @@ std::optional<QByteArray> readFileContent(const QString& path) {
     if (fd < 0)
         return std::nullopt;
     QByteArray content;
-    const bool complete = readAll(fd, content);
+    const bool complete = readLimited(fd, content);
     close(fd);
     return complete ? std::optional<QByteArray>(content) : std::nullopt;
 }
@@ -158,7 +164,7 @@ std::optional<PathEntry> inspectPath(const QString& path) {
     const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
-    const bool complete = readAll(fd, entry.content);
+    const bool complete = readLimited(fd, entry.content);
     close(fd);
     if (!complete)
         return std::nullopt;

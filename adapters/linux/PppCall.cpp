@@ -2,6 +2,7 @@
 
 #include "adapters/linux/DialRuntimeFolder.h"
 #include "adapters/linux/Xl2tpdConfig.h"
+#include "core/text/BoundedRead.h"
 
 #include <QDir>
 
@@ -12,6 +13,9 @@
 namespace qovane {
 namespace {
 
+// A sysfs value is one number on one line.
+constexpr qint64 maxSysfsValueBytes = 64;
+
 const QString lacName = QStringLiteral("qovane");
 
 bool interfaceUp(const QString& name) {
@@ -21,7 +25,7 @@ bool interfaceUp(const QString& name) {
     if (!flags.open(QIODevice::ReadOnly))
         return false;
     bool ok = false;
-    const uint value = flags.readAll().trimmed().toUInt(&ok, 16);
+    const uint value = readAtMost(flags, maxSysfsValueBytes).value_or(QByteArray()).trimmed().toUInt(&ok, 16);
     return ok && (value & 0x1) != 0; // IFF_UP
 }
 

@@ -1,6 +1,7 @@
 #include "adapters/linux/PppDialer.h"
 
 #include "adapters/common/DialErrorTexts.h"
+#include "core/text/BoundedRead.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,9 @@
 
 namespace qovane {
 namespace {
+
+// A sysfs value is one number on one line.
+constexpr qint64 maxSysfsValueBytes = 64;
 
 // The dial-up system's own codes for these situations.
 constexpr quint32 invalidName = 123;
@@ -28,7 +32,7 @@ std::optional<quint64> counter(const QString& interfaceName, const char* name) {
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     bool ok = false;
-    const quint64 value = file.readAll().trimmed().toULongLong(&ok);
+    const quint64 value = readAtMost(file, maxSysfsValueBytes).value_or(QByteArray()).trimmed().toULongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 

@@ -68,7 +68,9 @@ std::optional<QStringList> parseHeader(QStringView inner) {
     }
     for (const QStringView part : inner.split(kSeparator)) {
         auto name = unescape(part);
-        if (!name || name->isEmpty()) {
+        // An escaped separator would make one part two once the path is joined, moving the
+        // key's values to another key the next time the file is read.
+        if (!name || name->isEmpty() || name->contains(kSeparator)) {
             return std::nullopt;
         }
         parts += *name;

@@ -1,5 +1,6 @@
 #include "core/config/ConfigLoader.h"
 
+#include "core/text/BoundedRead.h"
 #include "core/text/IniText.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 
 namespace qovane {
 namespace {
+
+// A hand-written file of a few dozen keys; anything this long is not a configuration.
+constexpr qint64 maxConfigBytes = 1024 * 1024;
 
 // One key of the file: what it expects (for the error line) and how it is applied.
 // `apply` answers false when the value does not have the expected form.
@@ -87,6 +91,9 @@ bool parseEndpoint(const QString& value, Endpoint& endpoint) {
     if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
         return false;
     if (!hasScheme && url.port() < 0)
+        return false;
+    // Port 0 names no listening service: connecting to it can only fail.
+    if (url.port() == 0)
         return false;
     endpoint.scheme = url.scheme();
     endpoint.host = url.host();
@@ -211,6 +218,15 @@ const RuleTable& rules() {
     return table;
 }
 
+// File text as an error line quotes it. Control characters would move a terminal's cursor,
+// clear its screen or start a new line, so each one shows as "?".
+QString shown(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            c = QLatin1Char('?');
+    return text;
+}
+
 template <typename Map> QString namesOf(const Map& map) {
     QStringList names;
     for (const auto& [name, unused] : map)
@@ -236,7 +252,7 @@ AppConfig parseConfigText(const QString& text, const QString& fileName) {
         throw ConfigError(QStringLiteral("%1:%2: expected \"[section]\" or \"key=value\", found \"%3\"")
                               .arg(fileName)
                               .arg(ini.errorLine)
-                              .arg(ini.errorText));
+                              .arg(shown(ini.errorText)));
 
     AppConfig config;
     for (const IniEntry& entry : ini.entries) {
@@ -245,18 +261,18 @@ AppConfig parseConfigText(const QString& text, const QString& fileName) {
             throw ConfigError(QStringLiteral("%1:%2: [%3] %4: unknown section; expected one of %5")
                                   .arg(fileName)
                                   .arg(entry.line)
-                                  .arg(entry.section, entry.key, namesOf(rules())));
+                                  .arg(shown(entry.section), shown(entry.key), namesOf(rules())));
         const auto rule = section->second.find(entry.key);
         if (rule == section->second.end())
             throw ConfigError(QStringLiteral("%1:%2: [%3] %4: unknown key; expected one of %5")
                                   .arg(fileName)
                                   .arg(entry.line)
-                                  .arg(entry.section, entry.key, namesOf(section->second)));
+                                  .arg(entry.section, shown(entry.key), namesOf(section->second)));
         if (!rule->second.apply(config, entry.value))
             throw ConfigError(QStringLiteral("%1:%2: [%3] %4: expected %5, found \"%6\"")
                                   .arg(fileName)
                                   .arg(entry.line)
-                                  .arg(entry.section, entry.key, rule->second.expected, entry.value));
+                                  .arg(entry.section, entry.key, rule->second.expected, shown(entry.value)));
     }
     // Where the client changes the machine's network, it dials for real unless told otherwise.
     const bool dialGiven = std::any_of(ini.entries.begin(), ini.entries.end(), [](const IniEntry& entry) {
@@ -287,7 +303,13 @@ AppConfig loadConfig(const QString& explicitPath) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ConfigError(QStringLiteral("%1: cannot read the configuration file: %2").arg(path, file.errorString()));
-    return parseConfigText(QString::fromUtf8(file.readAll()), path);
+    const auto content = readAtMost(file, maxConfigBytes);
+    if (!content)
+        throw ConfigError(
+            file.error() == QFileDevice::NoError
+                ? QStringLiteral("%1: the configuration file is larger than %2 bytes").arg(path).arg(maxConfigBytes)
+                : QStringLiteral("%1: cannot read the configuration file: %2").arg(path, file.errorString()));
+    return parseConfigText(QString::fromUtf8(*content), path);
 }
 
 } // namespace qovane

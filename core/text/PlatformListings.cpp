@@ -34,14 +34,26 @@ QString adapterListingLine(const AdapterListingRow& row) {
         .join(QLatin1Char('|'));
 }
 
+namespace {
+
+// An adapter without a gateway leaves its field empty, so fields are counted with the empty
+// ones: skipping them would read the adapter's name as its gateway.
+QString listingField(const QString& line, qsizetype index) {
+    const QStringList fields = line.split(QLatin1Char('|'));
+    return index < fields.size() ? stripSpaces(fields.at(index)) : QString();
+}
+
+} // namespace
+
 QString gatewayAdapterMac(const QStringList& routeListing, const QStringList& adapterListing) {
     if (routeListing.isEmpty())
         return {};
-    const QString gateway = stripSpaces(splitText(routeListing.first(), QStringLiteral("|"), 10).at(2));
+    const QString gateway = listingField(routeListing.first(), 2);
+    if (gateway.isEmpty())
+        return {};
     for (const QString& line : adapterListing) {
-        const QStringList fields = splitText(line, QStringLiteral("|"), 5);
-        if (stripSpaces(fields.at(4)) == gateway)
-            return stripSpaces(fields.at(2));
+        if (listingField(line, 4) == gateway)
+            return listingField(line, 2);
     }
     return {};
 }

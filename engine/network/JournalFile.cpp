@@ -1,5 +1,7 @@
 #include "engine/network/JournalFile.h"
 
+#include "core/text/BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,12 +205,9 @@ bool removeJournal(const QString& path) {
 
 } // namespace
 
-std::vector<JournalEntry> readJournal(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+std::vector<JournalEntry> parseJournal(const QByteArray& content) {
     std::vector<JournalEntry> entries;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(content);
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -220,21 +219,33 @@ std::vector<JournalEntry> readJournal(const QString& path) {
     return entries;
 }
 
+QByteArray journalText(const std::vector<JournalEntry>& entries) {
+    QString text = QStringLiteral("# Qovane network changes to undo if the program does not exit cleanly\n");
+    for (const JournalEntry& entry : entries)
+        text += lineOf(entry) + u'\n';
+    return text.toUtf8();
+}
+
+std::vector<JournalEntry> readJournal(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto content = readAtMost(file, maxJournalBytes);
+    return content ? parseJournal(*content) : std::vector<JournalEntry>{};
+}
+
 bool writeJournal(const QString& path, const std::vector<JournalEntry>& entries) {
     if (entries.empty())
         return removeJournal(path);
     const QString directory = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(directory))
         return false;
-    QString text = QStringLiteral("# Qovane network changes to undo if the program does not exit cleanly\n");
-    for (const JournalEntry& entry : entries)
-        text += lineOf(entry) + u'\n';
     // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it
     // over the target on commit.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = journalText(entries);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
     syncDirectory(directory);

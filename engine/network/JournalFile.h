@@ -2,6 +2,7 @@
 
 #include "core/ports/RouteTable.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -20,8 +21,17 @@ struct JournalEntry {
     friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
 };
 
-// The entries in the order they were written. A missing or unreadable file holds none, and a
-// line that cannot be read is left out on its own, so one damaged line never costs the others.
+// Far more than the routes, DNS changes and IPv6 block a run ever records; a longer file is
+// not one the program wrote, and holds nothing.
+inline constexpr qint64 maxJournalBytes = 8 * 1024 * 1024;
+
+// The entries in the order they were written. A line that cannot be read is left out on its
+// own, so one damaged line never costs the others.
+std::vector<JournalEntry> parseJournal(const QByteArray& content);
+// What the file holds for the entries, one line each after a comment line.
+QByteArray journalText(const std::vector<JournalEntry>& entries);
+
+// parseJournal of the file; a missing, unreadable or overlong file holds none.
 std::vector<JournalEntry> readJournal(const QString& path);
 
 // Replaces the file whole, creating its folder when missing; no entries remove it. A reader,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -102,6 +103,16 @@ TEST(EmulatedDialerTest, ConnectionDropsAfterTheConfiguredTime) {
     EXPECT_EQ(rig.dialer.clientAddress(handle), QString());
     EXPECT_EQ(rig.events,
               (std::vector<QString>{QStringLiteral("up 071295345 100.64.0.0"), QStringLiteral("down 071295345")}));
+}
+
+// A drop time too long for the scheduler's milliseconds still lies far ahead, not in the past.
+TEST(EmulatedDialerTest, DropTimesBeyondTheClocksRangeWaitTheLongestItCounts) {
+    Rig rig(QStringLiteral("[default]\ndelay_ms=10\ndrop_after_s=3000000\n"));
+    const DialHandle handle = rig.dialTo(server);
+    rig.scheduler.advance(10 + 24 * 60 * 60 * 1000);
+    EXPECT_EQ(rig.dialer.connectionStatus(handle), DialProgress::Connected);
+    rig.scheduler.advance(std::numeric_limits<int>::max());
+    EXPECT_EQ(rig.dialer.dialState(), state(DialProgress::Disconnected));
 }
 
 TEST(EmulatedDialerTest, CredentialsOtherThanTheServersFailWith691) {

@@ -263,6 +263,8 @@ TEST_F(ConfigLoaderTest, MalformedValueNamesFileKeyAndExpectation) {
         {"endpoints", "page", "http://user@h:1", "host:port"},
         {"endpoints", "page", "http://h:1?x=1", "host:port"},
         {"endpoints", "check", "h:99999", "host:port"},
+        {"endpoints", "check", "h:0", "host:port"},
+        {"endpoints", "account", "https://h:0/", "host:port"},
         {"endpoints", "check", "", "host:port"},
         {"endpoints", "chat", "ftp://x", "an http:// or https:// address"},
         {"endpoints", "chat", "no address", "an http:// or https:// address"},
@@ -304,6 +306,12 @@ TEST_F(ConfigLoaderTest, UnknownNamesAndStrayLinesAreRejected) {
         {"line that is neither header nor entry",
          "[endpoints]\ncheck = h:1\njust words\n",
          {":3:", "[section]", "key=value", "just words"}},
+        // Quoted file text must not drive the terminal the message is printed on.
+        {"control characters in a stray line",
+         "[endpoints]\njust\x1b[2Jwords\rmore\n",
+         {":2:", "\"just?[2Jwords?more\""}},
+        {"control characters in a key", "[endpoints]\nche\bck = h:1\n", {":2:", "[endpoints] che?ck", "unknown key"}},
+        {"control characters in a value", "[endpoints]\ncheck = h:1\a\n", {":2:", "\"h:1?\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +397,25 @@ TEST_F(ConfigLoaderTest, ExplicitFileMustExist) {
         const QString message = QString::fromUtf8(error.what());
         EXPECT_TRUE(message.contains(missing)) << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
+    }
+}
+
+// A file far longer than any configuration, or a link to an endless device, is refused after
+// reading at most a bounded amount, instead of taking the memory its whole length would need.
+TEST_F(ConfigLoaderTest, EndlessOrOverlongFilesAreRefused) {
+    const QString overlong = writeFile(QStringLiteral("overlong.conf"),
+                                       "[endpoints]\ncheck = h:1\n" + QByteArray("; padding\n").repeated(200000));
+    const QString endless = dir_.filePath(QStringLiteral("endless.conf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    for (const QString& path : {overlong, endless}) {
+        try {
+            loadConfig(path);
+            ADD_FAILURE() << "accepted " << path.toStdString();
+        } catch (const ConfigError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.startsWith(path + QLatin1Char(':'))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String("larger than"))) << message.toStdString();
+        }
     }
 }
 

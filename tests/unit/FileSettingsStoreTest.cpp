@@ -193,6 +193,8 @@ TEST_F(FileSettingsStoreTest, CorruptLinesAreSkipped) {
                "number:alsogood=7\r\n"
                "[Software\\\\broken]\n"
                "text:lost=in a broken key\n"
+               "[Software%5Cescaped]\n"
+               "text:lost=in a key whose name hides a separator\n"
                "[Other]\n"
                "binary:bytes=AAEC\n");
     file.close();
@@ -208,6 +210,7 @@ TEST_F(FileSettingsStoreTest, CorruptLinesAreSkipped) {
     }
     EXPECT_EQ(store->readValue(kUser, "", "orphan"), std::nullopt);
     EXPECT_FALSE(store->keyExists(kUser, "Software\\broken"));
+    EXPECT_FALSE(store->keyExists(kUser, "Software\\escaped"));
 
     // The store stays writable and keeps what it could read.
     ASSERT_TRUE(store->writeValue(kUser, kKey, "after", SettingsValue::ofText("written")));

@@ -77,6 +77,9 @@ TEST(GatewayAdapterMac, PicksAdapterWhoseGatewayIsTheFirstRoutesNextHop) {
         {2, 6, QByteArray::fromHex("0a0b0c0d0e0f"), true, QStringLiteral("10.0.0.1"), QStringLiteral("eth0")});
     const QString wireless = adapterListingLine(
         {3, 71, QByteArray::fromHex("a1b2c3d4e5f6"), false, QStringLiteral("10.9.9.9"), QStringLiteral("wlan0")});
+    // Named like an address (any name is allowed), without a gateway of its own.
+    const QString namedLikeTheGateway =
+        adapterListingLine({5, 6, QByteArray::fromHex("222222222222"), false, QString(), QStringLiteral("10.0.0.1")});
     const QString sameGatewayLater = adapterListingLine(
         {4, 6, QByteArray::fromHex("111111111111"), false, QStringLiteral("10.0.0.1"), QStringLiteral("eth1")});
 
@@ -91,6 +94,7 @@ TEST(GatewayAdapterMac, PicksAdapterWhoseGatewayIsTheFirstRoutesNextHop) {
         {"only the first route counts", {laterRoute, defaultRoute}, {wired, wireless}, "A1-B2-C3-D4-E5-F6"},
         {"first matching adapter wins", {defaultRoute}, {wired, sameGatewayLater}, "0A-0B-0C-0D-0E-0F"},
         {"no adapter has that gateway", {defaultRoute}, {wireless}, ""},
+        {"an adapter without a gateway", {defaultRoute}, {namedLikeTheGateway, wired}, "0A-0B-0C-0D-0E-0F"},
         {"no adapters", {defaultRoute}, {}, ""},
         {"no routes", {}, {wired, wireless}, ""},
     };
