@@ -3,6 +3,7 @@
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
 #include "server/CardStore.h"
+#include "server/FieldLimits.h"
 #include "server/SessionStore.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ AccountContact contactFrom(const FormFields& fields) {
 } // namespace
 
 QString answerUserCheck(ServiceContext& context, const FormFields& fields, AnswerLanguage language) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("error");
     AccountStore accounts(context.database, context.config.protocol);
     const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
     if (!account)
@@ -44,6 +47,8 @@ QString answerUserCheck(ServiceContext& context, const FormFields& fields, Answe
 QString answerRegistration(ServiceContext& context, const FormFields& fields) {
     if (!context.settings().registrationOpen)
         return QStringLiteral("1");
+    if (hasOversizedField(fields))
+        return QStringLiteral("0");
     AccountStore accounts(context.database, context.config.protocol);
     const QString name = field(fields, "UserID");
     if (accounts.find(name))
@@ -65,6 +70,8 @@ QString answerRegistration(ServiceContext& context, const FormFields& fields) {
 }
 
 QString answerTopUp(ServiceContext& context, const FormFields& fields) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("1");
     AccountStore accounts(context.database, context.config.protocol);
     const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
     if (!account)
@@ -88,6 +95,8 @@ QString answerTopUp(ServiceContext& context, const FormFields& fields) {
 }
 
 QString answerPasswordChange(ServiceContext& context, const FormFields& fields) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("1");
     AccountStore accounts(context.database, context.config.protocol);
     const auto account = accounts.authenticate(field(fields, "UserID"), field(fields, "Upassword"));
     if (!account)

@@ -11,6 +11,9 @@ namespace qovane::service {
 // text differs between them.
 enum class AnswerLanguage { Chinese, English };
 
+// Each answer refuses a request with an oversized field (see FieldLimits.h) as it refuses a
+// wrong account, or for a registration an unacceptable one.
+
 // Sign-in (UserID, Upassword): "error", "expire", "useup", or the account text.
 QString answerUserCheck(ServiceContext& context, const FormFields& fields, AnswerLanguage language);
 
