@@ -67,4 +67,11 @@ QString plainText(const QString& what, const QString& value, const QString& forb
     return value;
 }
 
+QString lineListText(const QString& what, const QString& value, const QString& forbidden, bool mayBeEmpty) {
+    const QString text = plainText(what, value, forbidden, mayBeEmpty);
+    if (!text.isEmpty() && (text.front().unicode() <= 0x20 || text.back().unicode() <= 0x20))
+        throw UsageError(QStringLiteral("%1 must not begin or end with a blank or control character").arg(what));
+    return text;
+}
+
 } // namespace qovane::service

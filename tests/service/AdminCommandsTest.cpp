@@ -127,6 +127,13 @@ TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
         {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("a=b"), QStringLiteral("h"),
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        // The client would skip the line as a comment, or trim the blanks off its texts.
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral(";hidden"),
+         QStringLiteral("h"), QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r "), QStringLiteral("n"), QStringLiteral("h"),
+         QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("n"), QStringLiteral("h"),
+         QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("\tkey")},
         {QStringLiteral("set"), QStringLiteral("interval"), QStringLiteral("often")},
         {QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("yes")},
         {QStringLiteral("set"), QStringLiteral("version")},
