@@ -74,4 +74,13 @@ QString lineListText(const QString& what, const QString& value, const QString& f
     return text;
 }
 
+QString lineHostText(const QString& value) {
+    if (value.isEmpty())
+        throw UsageError(QStringLiteral("HOST must not be empty"));
+    for (QChar c : value)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F || c == QLatin1Char(','))
+            throw UsageError(QStringLiteral("HOST must be visible ASCII characters other than \",\""));
+    return value;
+}
+
 } // namespace qovane::service

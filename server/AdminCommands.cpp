@@ -71,7 +71,7 @@ int addLine(ServiceDatabase& database, const ServiceOptions& options, AdminConso
     line.name = lineListText(QStringLiteral("NAME"), words.at(3), QStringLiteral("=,[]"));
     if (line.name.startsWith(QLatin1Char(';')))
         throw UsageError(QStringLiteral("NAME must not begin with \";\""));
-    line.host = lineListText(QStringLiteral("HOST"), words.at(4), QStringLiteral(", "));
+    line.host = lineHostText(words.at(4));
     line.rate = lineListText(QStringLiteral("RATE"), words.at(5), QStringLiteral(","));
     line.marknum = lineListText(QStringLiteral("MARKNUM"), words.at(6), QStringLiteral(","));
     line.l2tpStatus = lineListText(QStringLiteral("L2TPSTATUS"), words.at(7), QStringLiteral(",|"));

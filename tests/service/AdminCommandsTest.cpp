@@ -134,6 +134,10 @@ TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
         {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("n"), QStringLiteral("h"),
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("\tkey")},
+        // The scrambled host in the line list carries Latin-1 only.
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("n"),
+         QStringLiteral("香港.example"), QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"),
+         QStringLiteral("1")},
         {QStringLiteral("set"), QStringLiteral("interval"), QStringLiteral("often")},
         {QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("yes")},
         {QStringLiteral("set"), QStringLiteral("version")},
