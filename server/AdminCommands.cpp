@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <ostream>
 
 namespace qovane::service {
@@ -58,6 +59,23 @@ int addCard(ServiceDatabase& database, const ServiceOptions& options, AdminConso
     return 0;
 }
 
+// The client looks regions and lines up regardless of letter case and always finds the first of
+// a name, so a line under a region spelt another way, or named like one already in its region,
+// could never be picked. Answers what it clashes with, if anything.
+std::optional<QString> lineClash(ServiceDatabase& database, const LineEntry& line) {
+    const QString region = line.region.toCaseFolded();
+    const QString name = line.name.toCaseFolded();
+    for (const LineEntry& existing : LineStore(database).all()) {
+        if (existing.region.toCaseFolded() != region)
+            continue;
+        if (existing.region != line.region)
+            return QStringLiteral("region %1 is already listed as %2").arg(line.region, existing.region);
+        if (existing.name.toCaseFolded() == name)
+            return QStringLiteral("line %1 already exists in %2").arg(existing.name, existing.region);
+    }
+    return std::nullopt;
+}
+
 // The fields end up inside "[region]" and "name=a,b,c,d|e,f" lines, so the characters that
 // would break that structure are refused, and so is a name starting with ";": the client reads
 // such a line as a comment and the line would never be offered.
@@ -78,6 +96,10 @@ int addLine(ServiceDatabase& database, const ServiceOptions& options, AdminConso
     line.mode = lineListText(QStringLiteral("MODE"), words.at(8), QStringLiteral(",|"));
     line.modeKey =
         words.size() > 9 ? lineListText(QStringLiteral("MODEKEY"), words.at(9), QStringLiteral(","), true) : QString();
+    if (const auto clash = lineClash(database, line)) {
+        console.err << "qovane-service: " << *clash << "\n";
+        return failureExitCode;
+    }
     LineStore(database).add(line);
     console.out << "line added: " << line.region << " " << line.name << "\n";
     return 0;

@@ -1,10 +1,12 @@
 // The admin command line: options read back the same once written out again, a command either
 // runs or is a usage error (never a database failure), a password never shows in what the
-// command prints, and what a command stores reaches the client unchanged: a line through the
-// line list the client parses, a setting through the version check record the client reads.
+// command prints, and what a command stores reaches the client unchanged: every line added so
+// far through the line list the client parses, a setting through the version check record the
+// client reads.
 //
-// Input: the arguments after the program name, separated by NUL bytes. A PASSWORD of "-"
-// reads standardInput.
+// Input: up to maxCommands command lines separated by 0x1E bytes, run one after the other on
+// one database; each is the arguments after the program name, separated by NUL bytes. A
+// PASSWORD of "-" reads standardInput.
 
 #include "engine/lines/LineCatalog.h"
 #include "protocol/NetworkCheckRecord.h"
@@ -29,6 +31,8 @@ using namespace qovane::service;
 namespace {
 
 const QString standardInput = QStringLiteral("piped-sécret-7f3a");
+// User and card additions hash at the product's cost; a few commands keep inputs fast.
+constexpr int maxCommands = 4;
 
 QStringList argumentsOf(std::string_view text) {
     QStringList arguments;
@@ -115,19 +119,22 @@ void checkPasswordNotShown(const ServiceOptions& options, const Outcome& outcome
         FUZZ_CHECK(!outcome.shown.contains(password));
 }
 
-void checkLineReachesClient(ServiceDatabase& database, const QStringList& words) {
+// The client finds a line by region and name, so each added line must be found with its own
+// fields: its region listed as given, its name leading to its value.
+void checkLinesReachClient(ServiceDatabase& database, const QList<QStringList>& addedLines) {
     const ScrambleConstants scramble = AppConfig().protocol.scramble;
     const auto catalog = LineCatalog::parse(buildLineDocument(LineStore(database).all(), scramble));
-    const QString region = words.at(2);
-    const QString name = words.at(3);
-    FUZZ_CHECK(catalog->regions() == QStringList{region});
-    FUZZ_CHECK(catalog->linesOf(region) == QStringList{name});
-    const QStringList fields = catalog->lineValue(region, name).split(QLatin1Char(','));
-    FUZZ_CHECK(fields.size() == 5);
-    FUZZ_CHECK(unscrambleLineAddress(fields.at(0), scramble) == words.at(4));
-    FUZZ_CHECK(fields.at(1) == words.at(5) && fields.at(2) == words.at(6));
-    FUZZ_CHECK(fields.at(3) == words.at(7) + QLatin1Char('|') + words.at(8));
-    FUZZ_CHECK(fields.at(4) == words.value(9));
+    for (const QStringList& words : addedLines) {
+        const QString region = words.at(2);
+        FUZZ_CHECK(catalog->regions().contains(region));
+        FUZZ_CHECK(catalog->linesOf(region).contains(words.at(3)));
+        const QStringList fields = catalog->lineValue(region, words.at(3)).split(QLatin1Char(','));
+        FUZZ_CHECK(fields.size() == 5);
+        FUZZ_CHECK(unscrambleLineAddress(fields.at(0), scramble) == words.at(4));
+        FUZZ_CHECK(fields.at(1) == words.at(5) && fields.at(2) == words.at(6));
+        FUZZ_CHECK(fields.at(3) == words.at(7) + QLatin1Char('|') + words.at(8));
+        FUZZ_CHECK(fields.at(4) == words.value(9));
+    }
 }
 
 void checkSettingReachesClient(ServiceDatabase& database, const QString& key, const QString& value) {
@@ -146,35 +153,46 @@ void checkSettingReachesClient(ServiceDatabase& database, const QString& key, co
         FUZZ_CHECK(record.otherHost == value);
 }
 
-void checkStored(ServiceDatabase& database, const ServiceOptions& options) {
+void checkStored(ServiceDatabase& database, const ServiceOptions& options, QList<QStringList>& addedLines) {
     const QStringList& words = options.commandWords;
     if (adds(words, "user")) {
         const auto account = AccountStore(database, ProtocolConstants()).find(words.at(2));
         FUZZ_CHECK(account && !account->name.isEmpty() && account->password.iterations > 0);
     } else if (adds(words, "line")) {
-        checkLineReachesClient(database, words);
+        addedLines.append(words);
+        checkLinesReachClient(database, addedLines);
     } else if (words.value(0) == QLatin1String("set")) {
         checkSettingReachesClient(database, words.at(1), words.at(2));
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void runCommandLine(ServiceDatabase& database, std::string_view text, QList<QStringList>& addedLines) {
     ServiceOptions options;
     try {
-        options = parseServiceOptions(argumentsOf(std::string_view(reinterpret_cast<const char*>(data), size)));
+        options = parseServiceOptions(argumentsOf(text));
     } catch (const UsageError&) {
-        return 0;
+        return;
     }
     checkOptionsRoundTrip(options);
     if (options.commandWords.isEmpty() || options.initDemo || options.help)
-        return 0;
-    ServiceDatabase database(QStringLiteral(":memory:"));
+        return;
     const Outcome outcome = run(database, options);
     FUZZ_CHECK(outcome.refused || outcome.exitCode == 0 || outcome.exitCode == failureExitCode);
     checkPasswordNotShown(options, outcome);
     if (!outcome.refused && outcome.exitCode == 0)
-        checkStored(database, options);
+        checkStored(database, options, addedLines);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ServiceDatabase database(QStringLiteral(":memory:"));
+    QList<QStringList> addedLines;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    for (int i = 0; i < maxCommands && !rest.empty(); ++i) {
+        const std::size_t end = std::min(rest.find('\x1e'), rest.size());
+        runCommandLine(database, rest.substr(0, end), addedLines);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
     return 0;
 }

@@ -108,6 +108,25 @@ TEST_F(AdminCommands, ATakenNameOrCardIdFails) {
     EXPECT_EQ(run(card).exitCode, 1);
 }
 
+// The client finds regions and lines by name regardless of letter case, the first of a name.
+TEST_F(AdminCommands, ALineTheClientCouldNotPickFails) {
+    const auto addLine = [this](const char* region, const char* name) {
+        return run({QStringLiteral("line"), QStringLiteral("add"), QString::fromUtf8(region), QString::fromUtf8(name),
+                    QStringLiteral("127.0.1.1"), QStringLiteral("99%"), QStringLiteral("1"), QStringLiteral("1"),
+                    QStringLiteral("1")});
+    };
+    ASSERT_EQ(addLine("HK", "HK01").exitCode, 0);
+    const ProgramRun sameName = addLine("HK", "hk01");
+    EXPECT_EQ(sameName.exitCode, 1);
+    EXPECT_EQ(sameName.err, "qovane-service: line HK01 already exists in HK\n");
+    const ProgramRun otherSpelling = addLine("hk", "HK02");
+    EXPECT_EQ(otherSpelling.exitCode, 1);
+    EXPECT_EQ(otherSpelling.err, "qovane-service: region hk is already listed as HK\n");
+    EXPECT_EQ(addLine("HK", "HK02").exitCode, 0);
+    EXPECT_EQ(addLine("JP", "HK01").exitCode, 0);
+    EXPECT_EQ(LineStore(database()).all().size(), 3);
+}
+
 TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
     const QStringList cases[] = {
         {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("bob")},
