@@ -3,6 +3,7 @@
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
 #include "server/CardStore.h"
+#include "server/FieldLimits.h"
 #include "server/SessionStore.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ std::optional<Account> authenticate(ServiceContext& context, const FormFields& f
 
 QString answerUserCheck(ServiceContext& context, const FormFields& fields, const QString& clientAddress,
                         AnswerLanguage language) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("error");
     const auto account = authenticate(context, fields, clientAddress);
     if (!account)
         return QStringLiteral("error");
@@ -60,6 +63,8 @@ QString answerUserCheck(ServiceContext& context, const FormFields& fields, const
 QString answerRegistration(ServiceContext& context, const FormFields& fields) {
     if (!context.settings().registrationOpen)
         return QStringLiteral("1");
+    if (hasOversizedField(fields))
+        return QStringLiteral("0");
     AccountStore accounts(context.database, context.config.protocol);
     const QString name = field(fields, "UserID");
     if (accounts.find(name))
@@ -81,6 +86,8 @@ QString answerRegistration(ServiceContext& context, const FormFields& fields) {
 }
 
 QString answerTopUp(ServiceContext& context, const FormFields& fields, const QString& clientAddress) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("1");
     const auto account = authenticate(context, fields, clientAddress);
     AccountStore accounts(context.database, context.config.protocol);
     if (!account)
@@ -104,6 +111,8 @@ QString answerTopUp(ServiceContext& context, const FormFields& fields, const QSt
 }
 
 QString answerPasswordChange(ServiceContext& context, const FormFields& fields, const QString& clientAddress) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("1");
     const auto account = authenticate(context, fields, clientAddress);
     AccountStore accounts(context.database, context.config.protocol);
     if (!account)

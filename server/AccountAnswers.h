@@ -12,7 +12,9 @@ namespace qovane::service {
 enum class AnswerLanguage { Chinese, English };
 
 // Every answer that checks a password refuses it, as a wrong one, while the client's address
-// is braked for the account (see SignInBrake and the signin-* settings).
+// is braked for the account (see SignInBrake and the signin-* settings). Each answer refuses a
+// request with an oversized field (see FieldLimits.h) as it refuses a wrong account, or for a
+// registration an unacceptable one.
 
 // Sign-in (UserID, Upassword): "error", "expire", "useup", or the account text.
 QString answerUserCheck(ServiceContext& context, const FormFields& fields, const QString& clientAddress,

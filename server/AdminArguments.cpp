@@ -67,4 +67,20 @@ QString plainText(const QString& what, const QString& value, const QString& forb
     return value;
 }
 
+QString lineListText(const QString& what, const QString& value, const QString& forbidden, bool mayBeEmpty) {
+    const QString text = plainText(what, value, forbidden, mayBeEmpty);
+    if (!text.isEmpty() && (text.front().unicode() <= 0x20 || text.back().unicode() <= 0x20))
+        throw UsageError(QStringLiteral("%1 must not begin or end with a blank or control character").arg(what));
+    return text;
+}
+
+QString lineHostText(const QString& value) {
+    if (value.isEmpty())
+        throw UsageError(QStringLiteral("HOST must not be empty"));
+    for (QChar c : value)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F || c == QLatin1Char(','))
+            throw UsageError(QStringLiteral("HOST must be visible ASCII characters other than \",\""));
+    return value;
+}
+
 } // namespace qovane::service

@@ -33,4 +33,13 @@ QString passwordArgument(const QString& word, std::istream& in);
 // The text, refused when empty or holding any character in `forbidden` or a line break.
 QString plainText(const QString& what, const QString& value, const QString& forbidden, bool mayBeEmpty = false);
 
+// A text of the line list: as plainText, and also refused when it begins or ends with a blank
+// or control character, which the client trims off every name and value it reads.
+QString lineListText(const QString& what, const QString& value, const QString& forbidden, bool mayBeEmpty = false);
+
+// A line's host: visible ASCII characters other than ",". The line list scrambles it through
+// Base64 of its Latin-1 bytes, which other characters would not survive, and a host name is
+// ASCII anyway (an international one in its "xn--" form).
+QString lineHostText(const QString& value);
+
 } // namespace qovane::service

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <ostream>
 
 namespace qovane::service {
@@ -58,23 +59,47 @@ int addCard(ServiceDatabase& database, const ServiceOptions& options, AdminConso
     return 0;
 }
 
+// The client looks regions and lines up regardless of letter case and always finds the first of
+// a name, so a line under a region spelt another way, or named like one already in its region,
+// could never be picked. Answers what it clashes with, if anything.
+std::optional<QString> lineClash(ServiceDatabase& database, const LineEntry& line) {
+    const QString region = line.region.toCaseFolded();
+    const QString name = line.name.toCaseFolded();
+    for (const LineEntry& existing : LineStore(database).all()) {
+        if (existing.region.toCaseFolded() != region)
+            continue;
+        if (existing.region != line.region)
+            return QStringLiteral("region %1 is already listed as %2").arg(line.region, existing.region);
+        if (existing.name.toCaseFolded() == name)
+            return QStringLiteral("line %1 already exists in %2").arg(existing.name, existing.region);
+    }
+    return std::nullopt;
+}
+
 // The fields end up inside "[region]" and "name=a,b,c,d|e,f" lines, so the characters that
-// would break that structure are refused.
+// would break that structure are refused, and so is a name starting with ";": the client reads
+// such a line as a comment and the line would never be offered.
 int addLine(ServiceDatabase& database, const ServiceOptions& options, AdminConsole& console) {
     requireWordCount(options, 9, 10,
                      QStringLiteral("line add REGION NAME HOST RATE MARKNUM L2TPSTATUS MODE [MODEKEY]"));
     requireOnlyOptions(options, {}, QStringLiteral("line add"));
     const QStringList& words = options.commandWords;
     LineEntry line;
-    line.region = plainText(QStringLiteral("REGION"), words.at(2), QStringLiteral("[],"));
-    line.name = plainText(QStringLiteral("NAME"), words.at(3), QStringLiteral("=,[]"));
-    line.host = plainText(QStringLiteral("HOST"), words.at(4), QStringLiteral(", "));
-    line.rate = plainText(QStringLiteral("RATE"), words.at(5), QStringLiteral(","));
-    line.marknum = plainText(QStringLiteral("MARKNUM"), words.at(6), QStringLiteral(","));
-    line.l2tpStatus = plainText(QStringLiteral("L2TPSTATUS"), words.at(7), QStringLiteral(",|"));
-    line.mode = plainText(QStringLiteral("MODE"), words.at(8), QStringLiteral(",|"));
+    line.region = lineListText(QStringLiteral("REGION"), words.at(2), QStringLiteral("[],"));
+    line.name = lineListText(QStringLiteral("NAME"), words.at(3), QStringLiteral("=,[]"));
+    if (line.name.startsWith(QLatin1Char(';')))
+        throw UsageError(QStringLiteral("NAME must not begin with \";\""));
+    line.host = lineHostText(words.at(4));
+    line.rate = lineListText(QStringLiteral("RATE"), words.at(5), QStringLiteral(","));
+    line.marknum = lineListText(QStringLiteral("MARKNUM"), words.at(6), QStringLiteral(","));
+    line.l2tpStatus = lineListText(QStringLiteral("L2TPSTATUS"), words.at(7), QStringLiteral(",|"));
+    line.mode = lineListText(QStringLiteral("MODE"), words.at(8), QStringLiteral(",|"));
     line.modeKey =
-        words.size() > 9 ? plainText(QStringLiteral("MODEKEY"), words.at(9), QStringLiteral(","), true) : QString();
+        words.size() > 9 ? lineListText(QStringLiteral("MODEKEY"), words.at(9), QStringLiteral(","), true) : QString();
+    if (const auto clash = lineClash(database, line)) {
+        console.err << "qovane-service: " << *clash << "\n";
+        return failureExitCode;
+    }
     LineStore(database).add(line);
     console.out << "line added: " << line.region << " " << line.name << "\n";
     return 0;

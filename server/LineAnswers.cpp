@@ -4,6 +4,7 @@
 #include "protocol/Md5.h"
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
+#include "server/FieldLimits.h"
 #include "server/LineDocument.h"
 #include "server/LineStore.h"
 #include "server/Passwords.h"
@@ -50,6 +51,8 @@ QString answerVersionCheck(ServiceContext& context, const QString& clientAddress
 }
 
 QString answerLineList(ServiceContext& context, const FormFields& query) {
+    if (hasOversizedField(query))
+        return {};
     AccountStore accounts(context.database, context.config.protocol);
     const auto account = accounts.find(field(query, "viewuser"));
     const QString token = field(query, "viewstr");
@@ -63,6 +66,8 @@ QString answerLineList(ServiceContext& context, const FormFields& query) {
 //   "8"  the service issues a dial name only, the client keeps its own password;
 //   any other marknum, or a host that is no line, the client dials with its own account.
 QString answerLineAuthorization(ServiceContext& context, const FormFields& fields) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("error");
     const ProtocolConstants& protocol = context.config.protocol;
     AccountStore accounts(context.database, protocol);
     const auto account = accounts.authenticate(field(fields, "username"), field(fields, "Upassword"));

@@ -11,10 +11,12 @@ namespace qovane::service {
 QString answerVersionCheck(ServiceContext& context, const QString& clientAddress);
 
 // The line list for viewuser when viewstr is that user's view token; otherwise nothing, so a
-// stranger cannot tell a wrong token from an empty list.
+// stranger cannot tell a wrong token from an empty list. A query with an oversized field (see
+// FieldLimits.h) gets nothing either.
 QString answerLineList(ServiceContext& context, const FormFields& query);
 
-// Line authorization (serverip, username, Upassword, checkcode): "error" or how to dial.
+// Line authorization (serverip, username, Upassword, checkcode): "error" or how to dial; an
+// oversized field is an "error".
 QString answerLineAuthorization(ServiceContext& context, const FormFields& fields);
 
 // The dial name issued for an account: "qv" and the name, or for a name the dial-up link

@@ -38,14 +38,23 @@ std::optional<QString> settingValueProblem(const QString& key, const QString& va
         return QStringLiteral("signin-failures must be a number of wrong passwords, 0 to turn the brake off");
     if (key == QLatin1String("signin-brake") && (!fullMatch(QStringLiteral("[0-9]{1,6}"), value) || value.toInt() < 1))
         return QStringLiteral("signin-brake must be a number of seconds, at least 1");
+    // The record carries the address in parentheses, and the client reads it up to the first
+    // ")"; parentheses inside the address are written %28 and %29.
     if (key == QLatin1String("download-url")) {
         const QUrl url(value, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() || value.contains(QLatin1Char('|')) ||
+            value.contains(QLatin1Char('(')) || value.contains(QLatin1Char(')')) ||
             (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-            return QStringLiteral("download-url must be an http:// or https:// address without \"|\"");
+            return QStringLiteral("download-url must be an http:// or https:// address without \"|\", \"(\" or \")\"");
     }
-    if (key == QLatin1String("main") && !fullMatch(QStringLiteral("[^|\\s]+:[0-9]{1,5}"), value))
-        return QStringLiteral("main must be host:port");
+    if (key == QLatin1String("main")) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[^|\\s]+:([0-9]{1,5})")))
+                .match(value);
+        const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (port < 1 || port > 65535)
+            return QStringLiteral("main must be host:port, the port from 1 to 65535");
+    }
     if (key == QLatin1String("bypass") && !fitsRecord(value))
         return QStringLiteral("bypass must be an address without \"|\" or \"-\"");
     return std::nullopt;

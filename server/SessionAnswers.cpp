@@ -2,6 +2,7 @@
 
 #include "server/AccountRules.h"
 #include "server/AccountStore.h"
+#include "server/FieldLimits.h"
 #include "server/LineAnswers.h"
 #include "server/SessionStore.h"
 
@@ -41,6 +42,8 @@ SessionReport reportFrom(const FormFields& fields) {
 } // namespace
 
 QString answerStatusReport(ServiceContext& context, const FormFields& fields) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("ok");
     const SessionReport report = reportFrom(fields);
     const ProtocolConstants& protocol = context.config.protocol;
     // Recording and counting as one step, so simultaneous reports of one account each see
@@ -64,6 +67,8 @@ QString answerStatusReport(ServiceContext& context, const FormFields& fields) {
 }
 
 QString answerSessionEnd(ServiceContext& context, const FormFields& fields) {
+    if (hasOversizedField(fields))
+        return QStringLiteral("ok");
     const SessionReport report = reportFrom(fields);
     const qint64 nowMs = context.nowMs();
     QString endedAccount;

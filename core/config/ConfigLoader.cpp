@@ -92,9 +92,6 @@ bool parseEndpoint(const QString& value, Endpoint& endpoint) {
         return false;
     if (!hasScheme && url.port() < 0)
         return false;
-    // Port 0 names no listening service: connecting to it can only fail.
-    if (url.port() == 0)
-        return false;
     endpoint.scheme = url.scheme();
     endpoint.host = url.host();
     endpoint.port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -190,6 +191,8 @@ TEST_F(TlsServiceTest, RefusedCertificateIsNoAnswerAndSaysWhy) {
 
 // Requests over TLS have the bounds of plain ones: what is past them is refused, not read on.
 TEST_F(TlsServiceTest, OversizeRequestsOverTlsAreRefused) {
+    // The service may close while this client still sends, and OpenSSL writes with write().
+    std::signal(SIGPIPE, SIG_IGN);
     httplib::SSLClient tlsClient("127.0.0.1", service->port(QStringLiteral("system")));
     tlsClient.set_ca_cert_path(certificates->authorityCertificate().toStdString().c_str());
     tlsClient.enable_server_certificate_verification(true);

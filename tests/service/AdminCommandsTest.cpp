@@ -108,6 +108,25 @@ TEST_F(AdminCommands, ATakenNameOrCardIdFails) {
     EXPECT_EQ(run(card).exitCode, 1);
 }
 
+// The client finds regions and lines by name regardless of letter case, the first of a name.
+TEST_F(AdminCommands, ALineTheClientCouldNotPickFails) {
+    const auto addLine = [this](const char* region, const char* name) {
+        return run({QStringLiteral("line"), QStringLiteral("add"), QString::fromUtf8(region), QString::fromUtf8(name),
+                    QStringLiteral("127.0.1.1"), QStringLiteral("99%"), QStringLiteral("1"), QStringLiteral("1"),
+                    QStringLiteral("1")});
+    };
+    ASSERT_EQ(addLine("HK", "HK01").exitCode, 0);
+    const ProgramRun sameName = addLine("HK", "hk01");
+    EXPECT_EQ(sameName.exitCode, 1);
+    EXPECT_EQ(sameName.err, "qovane-service: line HK01 already exists in HK\n");
+    const ProgramRun otherSpelling = addLine("hk", "HK02");
+    EXPECT_EQ(otherSpelling.exitCode, 1);
+    EXPECT_EQ(otherSpelling.err, "qovane-service: region hk is already listed as HK\n");
+    EXPECT_EQ(addLine("HK", "HK02").exitCode, 0);
+    EXPECT_EQ(addLine("JP", "HK01").exitCode, 0);
+    EXPECT_EQ(LineStore(database()).all().size(), 3);
+}
+
 TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
     const QStringList cases[] = {
         {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("bob")},
@@ -127,6 +146,17 @@ TEST_F(AdminCommands, MalformedCommandsAreUsageErrors) {
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
         {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("a=b"), QStringLiteral("h"),
          QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        // The client would skip the line as a comment, or trim the blanks off its texts.
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral(";hidden"),
+         QStringLiteral("h"), QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r "), QStringLiteral("n"), QStringLiteral("h"),
+         QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("n"), QStringLiteral("h"),
+         QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("\tkey")},
+        // The scrambled host in the line list carries Latin-1 only.
+        {QStringLiteral("line"), QStringLiteral("add"), QStringLiteral("r"), QStringLiteral("n"),
+         QStringLiteral("香港.example"), QStringLiteral("9%"), QStringLiteral("1"), QStringLiteral("1"),
+         QStringLiteral("1")},
         {QStringLiteral("set"), QStringLiteral("interval"), QStringLiteral("often")},
         {QStringLiteral("set"), QStringLiteral("registration"), QStringLiteral("yes")},
         {QStringLiteral("set"), QStringLiteral("version")},
@@ -173,6 +203,27 @@ TEST_F(AdminCommands, SettingsAreStored) {
     EXPECT_FALSE(settings.registrationOpen);
     EXPECT_EQ(settings.signInFailures, 3);
     EXPECT_EQ(settings.signInBrakeSeconds, 120);
+}
+
+// A value the client would read otherwise than stored is refused and leaves the setting alone.
+TEST_F(AdminCommands, SettingsTheClientCannotReadAsGivenAreRefused) {
+    const std::pair<const char*, const char*> values[] = {
+        {"download-url", "http://example.com/setup(1).exe"},
+        {"download-url", "ftp://example.com/setup.exe"},
+        {"main", "192.0.2.8:65536"},
+        {"main", "192.0.2.8:0"},
+        {"main", "192.0.2.8"},
+        {"interval", "99"},
+        {"signin-brake", "0"},
+    };
+    for (const auto& [key, value] : values) {
+        const ProgramRun result = run({QStringLiteral("set"), QLatin1String(key), QLatin1String(value)});
+        EXPECT_EQ(result.exitCode, 2) << key << " " << value;
+        EXPECT_NE(result.err.find(key), std::string::npos) << result.err;
+    }
+    const ServiceSettings settings = loadSettings(database());
+    EXPECT_TRUE(settings.downloadUrl.isEmpty());
+    EXPECT_TRUE(settings.main.isEmpty());
 }
 
 TEST_F(AdminCommands, LineAddKeepsEveryField) {

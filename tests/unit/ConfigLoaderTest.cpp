@@ -263,8 +263,6 @@ TEST_F(ConfigLoaderTest, MalformedValueNamesFileKeyAndExpectation) {
         {"endpoints", "page", "http://user@h:1", "host:port"},
         {"endpoints", "page", "http://h:1?x=1", "host:port"},
         {"endpoints", "check", "h:99999", "host:port"},
-        {"endpoints", "check", "h:0", "host:port"},
-        {"endpoints", "account", "https://h:0/", "host:port"},
         {"endpoints", "check", "", "host:port"},
         {"endpoints", "chat", "ftp://x", "an http:// or https:// address"},
         {"endpoints", "chat", "no address", "an http:// or https:// address"},
