@@ -8,6 +8,7 @@
 #include "core/ports/TraditionalConverter.h"
 #include "engine/common/HttpText.h"
 #include "engine/signin/AccountFormKit.h"
+#include "tests/fuzz/AnswerBody.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QByteArray>
@@ -19,6 +20,11 @@
 #include <cstdint>
 
 namespace {
+
+using qovane::fuzzing::bodyOf;
+using qovane::fuzzing::Charset;
+using qovane::fuzzing::charsetOf;
+using qovane::fuzzing::isExactly;
 
 using qovane::AnswerRow;
 using qovane::LocalText;
@@ -47,25 +53,14 @@ constexpr std::array<AnswerRow, 4> rows = {{
 }};
 constexpr LocalText failed{u"失败", u"failed"};
 
-// A charset and the byte order mark its decoder drops in front of a body.
-struct Charset {
-    const char* name;
-    const char* mark;
-};
-constexpr std::array<Charset, 2> charsets = {{{"GBK", ""}, {"UTF-8", "\xEF\xBB\xBF"}}};
-
-// The answer as the service writes it, possibly after the byte order mark.
-bool isExactly(const QByteArray& body, const char* answer, const Charset& charset) {
-    return body == answer || body == QByteArray(charset.mark) + answer;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    const Charset* picked = charsetOf(data, size);
+    if (!picked)
         return 0;
-    const Charset& charset = charsets[data[0] % charsets.size()];
-    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const Charset& charset = *picked;
+    const QByteArray body = bodyOf(data, size);
     const int languageMode = qovane::language::english;
     const SameCharacters converter;
     const qovane::Localizer localizer(languageMode, converter);

@@ -9,6 +9,7 @@
 #include "engine/common/HttpText.h"
 #include "engine/signin/LoginFlow.h"
 #include "engine/supervise/OnlineStatusReporter.h"
+#include "tests/fuzz/AnswerBody.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QByteArray>
@@ -20,42 +21,34 @@
 
 namespace {
 
+using qovane::fuzzing::bodyOf;
+using qovane::fuzzing::Charset;
+using qovane::fuzzing::charsetOf;
+using qovane::fuzzing::isExactly;
+
 using qovane::AccountVerdict;
 using qovane::StatusVerdict;
 
-// A charset and the byte order mark its decoder drops in front of a body.
-struct Charset {
-    const char* name;
-    const char* mark;
-};
-constexpr std::array<Charset, 2> charsets = {{{"GBK", ""}, {"UTF-8", "\xEF\xBB\xBF"}}};
-
-// The word as the service writes it, possibly after the byte order mark.
-bool isExactly(const QByteArray& body, const QString& word, const Charset& charset) {
-    const QByteArray bytes = word.toLatin1();
-    return body == bytes || body == charset.mark + bytes;
-}
-
 // The verdicts read off the bytes themselves, without decoding.
 AccountVerdict accountVerdictOfBytes(const QByteArray& body, const Charset& charset) {
-    if (isExactly(body, QString(), charset))
+    if (isExactly(body, QByteArray(), charset))
         return AccountVerdict::NoAnswer;
-    if (isExactly(body, QStringLiteral("error"), charset))
+    if (isExactly(body, "error", charset))
         return AccountVerdict::WrongCredentials;
-    if (isExactly(body, QStringLiteral("expire"), charset))
+    if (isExactly(body, "expire", charset))
         return AccountVerdict::Expired;
-    if (isExactly(body, QStringLiteral("useup"), charset))
+    if (isExactly(body, "useup", charset))
         return AccountVerdict::UsedUp;
     return AccountVerdict::SignedIn;
 }
 
 StatusVerdict statusVerdictOfBytes(const QByteArray& body, const qovane::ProtocolConstants& protocol,
                                    const Charset& charset) {
-    if (isExactly(body, protocol.limitToken, charset))
+    if (isExactly(body, protocol.limitToken.toLatin1(), charset))
         return StatusVerdict::OverLimit;
-    if (isExactly(body, protocol.expiryToken, charset))
+    if (isExactly(body, protocol.expiryToken.toLatin1(), charset))
         return StatusVerdict::Expired;
-    if (isExactly(body, protocol.usedupToken, charset))
+    if (isExactly(body, protocol.usedupToken.toLatin1(), charset))
         return StatusVerdict::UsedUp;
     return StatusVerdict::Continue;
 }
@@ -63,10 +56,11 @@ StatusVerdict statusVerdictOfBytes(const QByteArray& body, const qovane::Protoco
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    const Charset* picked = charsetOf(data, size);
+    if (!picked)
         return 0;
-    const Charset& charset = charsets[data[0] % charsets.size()];
-    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const Charset& charset = *picked;
+    const QByteArray body = bodyOf(data, size);
     const QString answer = qovane::decodeBody(body, charset.name);
     FUZZ_CHECK(qovane::accountVerdictOf(answer) == accountVerdictOfBytes(body, charset));
     const qovane::ProtocolConstants protocol;
