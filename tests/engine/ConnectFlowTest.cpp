@@ -271,6 +271,9 @@ TEST(ConnectFlowTest, UserConnectArmsRotationAndTheTwinLeavesItAlone) {
     rig.connect();
     EXPECT_TRUE(rig.engine->rotationTimer().isActive());
     EXPECT_EQ(rig.engine->rotationTimer().interval(), 40000);
+    // The twin's flow, cancelled by the user's, waits in the dial services' restart; it ends
+    // once its pause is over, rather than stay suspended when the rig goes.
+    rig.scheduler.advance(20000);
 }
 
 TEST(ConnectFlowTest, ProtocolLabelFollowsTheRadioButtons) {

@@ -48,7 +48,7 @@ TEST_F(Serving, OversizedBodiesAreRefused) {
 TEST_F(Serving, MalformedRequestsGetOrdinaryAnswers) {
     const std::pair<const char*, std::string> cases[] = {
         {"usercheckqv61032.php", "%%%&&&===&UserID"},
-        {"usercheckqv61032.php", std::string("UserID=\xff\xfe\x00\x01&Upassword=\x80", 27)},
+        {"usercheckqv61032.php", std::string("UserID=\xff\xfe\x00\x01&Upassword=\x80", 23)},
         {"ipcheckqv61032.php", "serverip=%00&username=%27&Upassword=&checkcode=%"},
         {"statuscheckqv61032.php", "username&uniqueid&onlinetime=99999999999999999999999"},
         {"reckon_new_saveqv61032.php", "UserID=a%2"},
