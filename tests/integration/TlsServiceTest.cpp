@@ -5,8 +5,10 @@
 #include "tests/support/ServiceProcess.h"
 #include "tests/support/TestCertificates.h"
 
+#include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -77,6 +79,13 @@ public:
 private:
     QSslConfiguration previous_;
 };
+
+// A loopback port nothing listens on at the moment.
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 QString httpsConfiguration(const QString& certificate, const QString& key) {
     return QStringLiteral("[endpoints]\n"
@@ -233,6 +242,11 @@ TEST_F(TlsServiceTest, ServiceWithoutAUsableCertificateDoesNotStart) {
          httpsConfiguration(certificates->certificate(QStringLiteral("loopback")),
                             certificates->key(QStringLiteral("elsewhere"))),
          "check endpoint: cannot use key"},
+        {"one port for https and http",
+         httpsConfiguration(certificates->certificate(QStringLiteral("loopback")),
+                            certificates->key(QStringLiteral("loopback"))) +
+             QStringLiteral("[endpoints]\ncheck=https://127.0.0.1:%1\nsystem=http://127.0.0.1:%1\n").arg(freePort()),
+         "system endpoint: port"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
