@@ -41,15 +41,18 @@ prepare_service() {
 
 # start_client NAME LINE [OPTIONS...]: qovane --headless connects to LINE of region 测试 (or
 # CLIENT_REGION) and stays; its output goes to $VM_RESULTS/NAME.out. CLIENT_USER and
-# CLIENT_PASSWORD override the account.
+# CLIENT_PASSWORD override the account; CLIENT_LAUNCH, the words that start it (root in the
+# client namespace unless told), each of which must exec the next.
 start_client() {
     local name=$1 line=$2
     shift 2
     CLIENT_OUT="$VM_RESULTS/$name.out"
     # Each case starts from the panel's defaults, not from what the case before saved.
     rm -f "$VM_RUN/client-settings/user.conf" "$VM_RUN/client-settings/machine.conf"
-    # ip execs qovane, so CLIENT_PID is qovane's own and signals reach it.
-    ip netns exec client "$QOVANE_BIN" --config "$CLIENT_CONFIG" --headless --user "${CLIENT_USER:-$DEMO_USER}" \
+    # Each launch word execs the next, so CLIENT_PID is qovane's own and signals reach it.
+    local launch=(ip netns exec client)
+    [[ -v CLIENT_LAUNCH ]] && launch=("${CLIENT_LAUNCH[@]}")
+    "${launch[@]}" "$QOVANE_BIN" --config "$CLIENT_CONFIG" --headless --user "${CLIENT_USER:-$DEMO_USER}" \
         --password-stdin --language zh --region "${CLIENT_REGION:-测试}" --line "$line" --connect "$@" \
         <<<"${CLIENT_PASSWORD:-$DEMO_PASSWORD}" >"$CLIENT_OUT" 2>&1 &
     CLIENT_PID=$!

@@ -1,0 +1,133 @@
+#!/bin/bash
+# The client as a desktop user runs it: qovane without privileges, qovane-helper activated on the
+# system bus and authorised by polkit doing the dial, the routes and the DNS. A user's connect and
+# clean exit, another authorised user who tries to act on that user's dial, a client killed
+# outright whose changes the helper gives back, and hostile calls straight on the bus.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=topology.sh
+source "$here/topology.sh"
+# shellcheck source=qovane-client.sh
+source "$here/qovane-client.sh"
+# shellcheck source=system-bus.sh
+source "$here/system-bus.sh"
+
+topology_up || { show_logs; exit 1; }
+
+log_step "the desktop: users, the installed build, the system bus, polkit"
+guest_user alice 1001
+guest_user bob 1002
+guest_user carol 1003
+check "the build installs" install_build
+polkit_allow "$HELPER_ACTION" alice bob
+check "the system bus runs in the client namespace" system_bus_up
+bus_monitor_start
+check "polkit grants alice the connect action" test "$(polkit_answer alice "$HELPER_ACTION")" = 0
+check "and bob" test "$(polkit_answer bob "$HELPER_ACTION")" = 0
+answer=$(polkit_answer carol "$HELPER_ACTION")
+check "but not carol, whom the rule does not name (pkcheck: $answer)" test "$answer" = 1 -o "$answer" = 2
+if [[ ! -x $(installed_helper) ]]; then
+    echo "SKIPPED: the build has no qovane-helper; only the desktop was set up"
+    checks_done || { show_logs; exit 1; }
+    exit 77
+fi
+check "no helper runs before a client asks" test -z "$(bus_name_owner "$HELPER_NAME")"
+
+prepare_service || { show_logs; exit 1; }
+echo "dial=native" >>"$CLIENT_CONFIG"
+# alice's client keeps its settings where she may write.
+install -d -o alice -g alice "$VM_RUN/client-settings"
+user_command alice
+CLIENT_LAUNCH=("${USER_COMMAND[@]}")
+remember_routes
+resolv_before=$(cat /etc/netns/client/resolv.conf)
+resolv_as_before() { [[ $(cat /etc/netns/client/resolv.conf) == "$resolv_before" ]]; }
+connected() { client_printed "$1" "status: 连接成功"; }
+# pppd processes of the user's machine (the line servers run theirs in their own namespaces).
+client_pppd() {
+    local pid found=1
+    for pid in $(pgrep -x pppd); do
+        [[ /proc/$pid/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]] && echo "$pid" && found=0
+    done
+    return $found
+}
+uid_of() { awk '/^Uid:/ { print $2 }' "/proc/$1/status"; }
+parent_of() { awk '{ print $4 }' "/proc/$1/stat"; }
+
+log_step "alice connects, without privileges, and leaves"
+start_client alice-first 加密线路 --mode 1
+check "connected" wait_until 40 "连接成功" connected alice-first
+check "the client runs as alice" test "$(uid_of "$CLIENT_PID")" = 1001
+helper=$(bus_name_owner "$HELPER_NAME")
+started_by_bus() {
+    [[ -n $1 && $(parent_of "$1") == "$SYSTEM_BUS_PID" && $(uid_of "$1") == 0 &&
+        /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]]
+}
+check "the bus started the helper, as root, in the client namespace" started_by_bus "$helper"
+check "a tunnel is up" in_client ip link show ppp0 up
+check "the outside host sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"
+stop_client
+check "SIGTERM ends it with 0" test "$CLIENT_STATUS" -eq 0
+check "no pppd is left" wait_until 5 "pppd gone" not client_pppd
+check "the routes are as before" routes_as_before
+check "resolv.conf is as before" resolv_as_before
+
+log_step "bob, authorised too, goes for alice's dial"
+start_client alice-second 加密线路 --mode 1
+check "alice connected again" wait_until 40 "连接成功" connected alice-second
+routes_up=$(client_routes)
+# What alice's client asked the helper, as the bus carried it (her second session's calls).
+dial_call=$(monitored_call Dial last)
+entry=$(cut -d'|' -f2 <<<"$dial_call")
+handle=$(monitored_reply "$dial_call" | cut -d'|' -f3)
+route=$(monitored_call CreateRoute last)
+route_text="($(cut -d'|' -f2- <<<"$route" | sed 's/|/, uint32 /g; s/^/uint32 /'))"
+echo "   alice's entry: $entry, handle: $handle, her latest route: $route_text"
+check "alice's dial and route were seen on the bus" test -n "$entry" -a -n "$handle" -a -n "$route"
+answer=$(helper_call bob HangUp "$handle")
+echo "   HangUp: $answer"
+check "bob cannot hang up alice's dial" not grep -qx '(uint32 0,)' <<<"$answer"
+answer=$(helper_call bob Credentials "$entry")
+echo "   Credentials: $answer"
+check "bob reads none of alice's credentials" not grep -qF -e "$DEMO_PASSWORD" -e "'$DEMO_USER'" <<<"$answer"
+answer=$(helper_call bob Connections)
+echo "   Connections: $answer"
+check "bob sees none of alice's connections" test "$answer" = "(@a(ts) [],)"
+answer=$(helper_call bob DeleteRoute "$route_text")
+echo "   DeleteRoute: $answer"
+check "bob cannot delete alice's route" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
+check "the tunnel stays up" in_client ip link show ppp0 up
+check "alice's routes are untouched" test "$(client_routes)" = "$routes_up"
+check "the outside host still sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"
+
+log_step "alice's client killed with SIGKILL"
+machine_as_before() { not client_pppd && routes_as_before && resolv_as_before; }
+started=$(now_ms)
+stop_client KILL
+check "within 2 s the helper gives the machine back" wait_until 2 "no pppd, routes and DNS as before" \
+    machine_as_before
+echo "   given back $(($(now_ms) - started)) ms after the kill"
+check "no pppd is left" not client_pppd
+check "the routes are as before" routes_as_before
+check "resolv.conf is as before" resolv_as_before
+
+log_step "hostile calls as alice"
+pppd_before=$(pgrep -x pppd | sort)
+entry_text() { echo "(uint32 2, 'vpn', 'vpn', '$1', uint32 2, uint32 3, uint32 0, uint32 4294967295)"; }
+refused() { grep -qF org.qovane.Helper.Error.InvalidArgument <<<"$1"; }
+check "a well-formed entry is written" test "$(helper_call alice WriteEntry probe "$(entry_text "$PPTP_MPPE_IP")")" = "(uint32 0,)"
+answer=$(helper_call alice WriteEntry probe "$(entry_text "203.0.113.5 plugin /tmp/evil.so")")
+check "a server address carrying pppd options is refused: $answer" refused "$answer"
+answer=$(helper_call alice WriteEntry ../../etc/x "$(entry_text "$PPTP_MPPE_IP")")
+check "an entry name that climbs out of its folder is refused: $answer" refused "$answer"
+check "nothing was written there" test ! -e /etc/x
+check "credentials without a newline are taken" test "$(helper_call alice SetCredentials probe "$DEMO_USER" "$DEMO_PASSWORD")" = "(uint32 0,)"
+answer=$(helper_call alice SetCredentials probe "$DEMO_USER" "$DEMO_PASSWORD"$'\nplugin /tmp/evil.so')
+check "a password with a newline is refused: $answer" refused "$answer"
+answer=$(as_user alice /usr/bin/python3 "$here/huge-name-server-call.py" 100000 2>&1)
+check "100 000 name servers are refused: ${answer:0:200}" refused "$answer"
+check "the routes are as before" routes_as_before
+check "resolv.conf is as before" resolv_as_before
+check "no pppd was started or ended" test "$(pgrep -x pppd | sort)" = "$pppd_before"
+
+service_stop
+checks_done || { show_logs; exit 1; }
