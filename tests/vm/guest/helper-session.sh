@@ -50,6 +50,17 @@ client_pppd() {
     done
     return $found
 }
+# dotted ADDRESS, prefix_length MASK: a ForwardRow's address (first octet in the lowest byte) and
+# mask in ip's terms.
+dotted() { echo "$(($1 & 255)).$(($1 >> 8 & 255)).$(($1 >> 16 & 255)).$(($1 >> 24 & 255))"; }
+prefix_length() { local mask=$1 bits=0; while ((mask)); do bits=$((bits + (mask & 1))); mask=$((mask >> 1)); done; echo $bits; }
+# route_in_table CALL: the client's table holds the route of a monitored CreateRoute call.
+route_in_table() {
+    local _call destination mask _policy next_hop found
+    IFS='|' read -r _call destination mask _policy next_hop _ <<<"$1"
+    found=$(in_client ip route show exact "$(dotted "$destination")/$(prefix_length "$mask")")
+    [[ -n $found ]] && { ((next_hop == 0)) || [[ $found != *" via "* || $found == *" via $(dotted "$next_hop") "* ]]; }
+}
 uid_of() { awk '/^Uid:/ { print $2 }' "/proc/$1/status"; }
 parent_of() { awk '{ print $4 }' "/proc/$1/stat"; }
 
@@ -75,14 +86,21 @@ log_step "bob, authorised too, goes for alice's dial"
 start_client alice-second 加密线路 --mode 1
 check "alice connected again" wait_until 40 "连接成功" connected alice-second
 routes_up=$(client_routes)
-# What alice's client asked the helper, as the bus carried it (her second session's calls).
-dial_call=$(monitored_call Dial last)
+resolv_up=$(cat /etc/netns/client/resolv.conf)
+# What alice's client asked the helper in this session, as the bus carried it.
+dial_call=$(monitored_calls Dial | tail -n 1)
+alice=${dial_call%% *}
 entry=$(cut -d'|' -f2 <<<"$dial_call")
 handle=$(monitored_reply "$dial_call" | cut -d'|' -f3)
-route=$(monitored_call CreateRoute last)
-route_text="($(cut -d'|' -f2- <<<"$route" | sed 's/|/, uint32 /g; s/^/uint32 /'))"
-echo "   alice's entry: $entry, handle: $handle, her latest route: $route_text"
-check "alice's dial and route were seen on the bus" test -n "$entry" -a -n "$handle" -a -n "$route"
+route=
+while read -r call; do
+    route_in_table "$call" && route=$call
+done < <(monitored_calls CreateRoute | grep -F "$alice ")
+route_text="(uint32 $(cut -d'|' -f2- <<<"$route" | sed 's/|/, uint32 /g'))"
+dns_adapter=$(monitored_calls SetNameServer | grep -F "$alice " | tail -n 1 | cut -d'|' -f2)
+echo "   alice's entry: $entry, handle: $handle, a route of hers: $route_text, DNS of: ${dns_adapter:-none}"
+check "alice's dial and a route of hers in the table were seen on the bus" \
+    test -n "$entry" -a -n "$handle" -a -n "$route"
 answer=$(helper_call bob HangUp "$handle")
 echo "   HangUp: $answer"
 check "bob cannot hang up alice's dial" not grep -qx '(uint32 0,)' <<<"$answer"
@@ -95,6 +113,12 @@ check "bob sees none of alice's connections" test "$answer" = "(@a(ts) [],)"
 answer=$(helper_call bob DeleteRoute "$route_text")
 echo "   DeleteRoute: $answer"
 check "bob cannot delete alice's route" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
+if [[ -n $dns_adapter ]]; then
+    answer=$(helper_call bob SetNameServer "$dns_adapter" 192.0.2.99)
+    echo "   SetNameServer: $answer"
+    check "bob cannot change the DNS alice set" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
+    check "resolv.conf is alice's still" test "$(cat /etc/netns/client/resolv.conf)" = "$resolv_up"
+fi
 check "the tunnel stays up" in_client ip link show ppp0 up
 check "alice's routes are untouched" test "$(client_routes)" = "$routes_up"
 check "the outside host still sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"

@@ -186,10 +186,10 @@ _monitored_messages() {
         END { flush() }' "$BUS_MONITOR_LOG"
 }
 
-# monitored_call MEMBER [N|last]: "SENDER SERIAL|ARG1|ARG2..." of the Nth call (1 unless told),
-# or the latest, of the helper's MEMBER.
-monitored_call() {
-    _monitored_messages | awk -F'\t' -v member="member=$1" -v want="${2:-1}" '
+# monitored_calls MEMBER: one line per call of the helper's MEMBER, oldest first:
+# "SENDER SERIAL|ARG1|ARG2...", structures flattened.
+monitored_calls() {
+    _monitored_messages | awk -F'\t' -v member="member=$1" '
         $1 == "method call" {
             sender = ""; serial = ""; found = 0
             for (i = 2; i <= NF && $i != "|"; i++) {
@@ -198,13 +198,10 @@ monitored_call() {
                 if ($i == member) found = 1
             }
             if (!found) next
-            seen++
-            if (want != "last" && seen != want) next
             line = sender " " serial
             for (i++; i <= NF; i++) line = line "|" $i
-            if (want != "last") exit
-        }
-        END { if (line != "") print line }'
+            print line
+        }'
 }
 
 # monitored_reply CALL: "|ARG1|ARG2..." of the answer to CALL, a line of monitored_call.
