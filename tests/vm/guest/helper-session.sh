@@ -136,7 +136,10 @@ check "resolv.conf is as before" resolv_as_before
 
 log_step "hostile calls as alice"
 pppd_before=$(pgrep -x pppd | sort)
-entry_text() { echo "(uint32 2, 'vpn', 'vpn', '$1', uint32 2, uint32 3, uint32 0, uint32 4294967295)"; }
+# A PPTP entry as the client writes it (strong encryption) to server address $1.
+entry_text() {
+    echo "(uint32 2, 'vpn', 'WAN Miniport (PPTP)', '$1', uint32 2, uint32 2, uint32 556799512, uint32 4294967295)"
+}
 refused() { grep -qF org.qovane.Helper.Error.InvalidArgument <<<"$1"; }
 check "a well-formed entry is written" test "$(helper_call alice WriteEntry probe "$(entry_text "$PPTP_MPPE_IP")")" = "(uint32 0,)"
 answer=$(helper_call alice WriteEntry probe "$(entry_text "203.0.113.5 plugin /tmp/evil.so")")
