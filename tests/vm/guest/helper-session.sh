@@ -61,6 +61,7 @@ route_in_table() {
     found=$(in_client ip route show exact "$(dotted "$destination")/$(prefix_length "$mask")")
     [[ -n $found ]] && { ((next_hop == 0)) || [[ $found != *" via "* || $found == *" via $(dotted "$next_hop") "* ]]; }
 }
+tunnel_up() { in_client ip link show ppp0 up 2>/dev/null | grep -q ppp0; }
 uid_of() { awk '/^Uid:/ { print $2 }' "/proc/$1/status"; }
 parent_of() { awk '{ print $4 }' "/proc/$1/stat"; }
 
@@ -74,7 +75,7 @@ started_by_bus() {
         /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]]
 }
 check "the bus started the helper, as root, in the client namespace" started_by_bus "$helper"
-check "a tunnel is up" in_client ip link show ppp0 up
+check "a tunnel is up" tunnel_up
 check "the outside host sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"
 stop_client
 check "SIGTERM ends it with 0" test "$CLIENT_STATUS" -eq 0
@@ -86,6 +87,7 @@ log_step "bob, authorised too, goes for alice's dial"
 start_client alice-second 加密线路 --mode 1
 check "alice connected again" wait_until 40 "连接成功" connected alice-second
 routes_up=$(client_routes)
+routes_as_up() { diff <(echo "$routes_up") <(client_routes) | sed 's/^/   /'; ((PIPESTATUS[0] == 0)); }
 resolv_up=$(cat /etc/netns/client/resolv.conf)
 # What alice's client asked the helper in this session, as the bus carried it.
 dial_call=$(monitored_calls Dial | tail -n 1)
@@ -99,28 +101,30 @@ done < <(monitored_calls CreateRoute | grep -F "$alice ")
 route_text="(uint32 $(cut -d'|' -f2- <<<"$route" | sed 's/|/, uint32 /g'))"
 dns_adapter=$(monitored_calls SetNameServer | grep -F "$alice " | tail -n 1 | cut -d'|' -f2)
 echo "   alice's entry: $entry, handle: $handle, a route of hers: $route_text, DNS of: ${dns_adapter:-none}"
-check "alice's dial and a route of hers in the table were seen on the bus" \
-    test -n "$entry" -a -n "$handle" -a -n "$route"
-answer=$(helper_call bob HangUp "$handle")
-echo "   HangUp: $answer"
-check "bob cannot hang up alice's dial" not grep -qx '(uint32 0,)' <<<"$answer"
-answer=$(helper_call bob Credentials "$entry")
-echo "   Credentials: $answer"
-check "bob reads none of alice's credentials" not grep -qF -e "$DEMO_PASSWORD" -e "'$DEMO_USER'" <<<"$answer"
-answer=$(helper_call bob Connections)
-echo "   Connections: $answer"
-check "bob sees none of alice's connections" test "$answer" = "(@a(ts) [],)"
-answer=$(helper_call bob DeleteRoute "$route_text")
-echo "   DeleteRoute: $answer"
-check "bob cannot delete alice's route" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
-if [[ -n $dns_adapter ]]; then
-    answer=$(helper_call bob SetNameServer "$dns_adapter" 192.0.2.99)
-    echo "   SetNameServer: $answer"
-    check "bob cannot change the DNS alice set" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
-    check "resolv.conf is alice's still" test "$(cat /etc/netns/client/resolv.conf)" = "$resolv_up"
+# Without them bob's calls would prove nothing.
+if check "alice's dial and a route of hers in the table were seen on the bus" \
+    test -n "$entry" -a -n "$handle" -a -n "$route"; then
+    answer=$(helper_call bob HangUp "$handle")
+    echo "   HangUp: $answer"
+    check "bob cannot hang up alice's dial" not grep -qx '(uint32 0,)' <<<"$answer"
+    answer=$(helper_call bob Credentials "$entry")
+    echo "   Credentials: $answer"
+    check "bob reads none of alice's credentials" not grep -qF -e "$DEMO_PASSWORD" -e "'$DEMO_USER'" <<<"$answer"
+    answer=$(helper_call bob Connections)
+    echo "   Connections: $answer"
+    check "bob sees none of alice's connections" test "$answer" = "(@a(ts) [],)"
+    answer=$(helper_call bob DeleteRoute "$route_text")
+    echo "   DeleteRoute: $answer"
+    check "bob cannot delete alice's route" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
+    if [[ -n $dns_adapter ]]; then
+        answer=$(helper_call bob SetNameServer "$dns_adapter" 192.0.2.99)
+        echo "   SetNameServer: $answer"
+        check "bob cannot change the DNS alice set" grep -qF org.qovane.Helper.Error.NotOwner <<<"$answer"
+        check "resolv.conf is alice's still" test "$(cat /etc/netns/client/resolv.conf)" = "$resolv_up"
+    fi
 fi
-check "the tunnel stays up" in_client ip link show ppp0 up
-check "alice's routes are untouched" test "$(client_routes)" = "$routes_up"
+check "the tunnel stays up" tunnel_up
+check "alice's routes are untouched" routes_as_up
 check "the outside host still sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"
 
 log_step "alice's client killed with SIGKILL"
@@ -134,24 +138,32 @@ check "no pppd is left" not client_pppd
 check "the routes are as before" routes_as_before
 check "resolv.conf is as before" resolv_as_before
 
-log_step "hostile calls as alice"
+log_step "hostile calls as alice, in one session of the helper"
 pppd_before=$(pgrep -x pppd | sort)
-# A PPTP entry as the client writes it (strong encryption) to server address $1.
-entry_text() {
-    echo "(uint32 2, 'vpn', 'WAN Miniport (PPTP)', '$1', uint32 2, uint32 2, uint32 556799512, uint32 4294967295)"
-}
-refused() { grep -qF org.qovane.Helper.Error.InvalidArgument <<<"$1"; }
-check "a well-formed entry is written" test "$(helper_call alice WriteEntry probe "$(entry_text "$PPTP_MPPE_IP")")" = "(uint32 0,)"
-answer=$(helper_call alice WriteEntry probe "$(entry_text "203.0.113.5 plugin /tmp/evil.so")")
-check "a server address carrying pppd options is refused: $answer" refused "$answer"
-answer=$(helper_call alice WriteEntry ../../etc/x "$(entry_text "$PPTP_MPPE_IP")")
-check "an entry name that climbs out of its folder is refused: $answer" refused "$answer"
+# A PPTP entry as the client writes it (strong encryption) to server address $1, as GVariant text.
+entry() { echo "(2, 'vpn', 'WAN Miniport (PPTP)', '$1', 2, 2, 556799512, 4294967295)"; }
+as_user alice /usr/bin/python3 "$here/helper-calls.py" --name-servers 100000 >"$VM_RESULTS/hostile.out" 2>&1 <<EOF
+WriteEntry (s(usssuuuu)) ('probe', $(entry "$PPTP_MPPE_IP"))
+WriteEntry (s(usssuuuu)) ('probe', $(entry "203.0.113.5 plugin /tmp/evil.so"))
+WriteEntry (s(usssuuuu)) ('../../etc/x', $(entry "$PPTP_MPPE_IP"))
+SetCredentials (sss) ('probe', '$DEMO_USER', '$DEMO_PASSWORD')
+SetCredentials (sss) ('probe', '$DEMO_USER', '$DEMO_PASSWORD\nplugin /tmp/evil.so')
+Credentials (s) ('probe',)
+EOF
+sed 's/^/   /' "$VM_RESULTS/hostile.out"
+answer() { sed -n "$1p" "$VM_RESULTS/hostile.out"; }
+refused() { [[ $(answer "$1") == org.qovane.Helper.Error.InvalidArgument:* ]]; }
+check "100 000 name servers are refused" refused 1
+check "a well-formed entry is written" test "$(answer 2)" = "(uint32 0,)"
+check "a server address carrying pppd options is refused" refused 3
+check "an entry name that climbs out of its folder is refused" refused 4
 check "nothing was written there" test ! -e /etc/x
-check "credentials without a newline are taken" test "$(helper_call alice SetCredentials probe "$DEMO_USER" "$DEMO_PASSWORD")" = "(uint32 0,)"
-answer=$(helper_call alice SetCredentials probe "$DEMO_USER" "$DEMO_PASSWORD"$'\nplugin /tmp/evil.so')
-check "a password with a newline is refused: $answer" refused "$answer"
-answer=$(as_user alice /usr/bin/python3 "$here/huge-name-server-call.py" 100000 2>&1)
-check "100 000 name servers are refused: ${answer:0:200}" refused "$answer"
+check "credentials without a newline are taken" test "$(answer 5)" = "(uint32 0,)"
+check "a password with a newline is refused" refused 6
+check "and the credentials stay those taken before" test "$(answer 7)" = "(true, '$DEMO_USER', '$DEMO_PASSWORD')"
+answer=$(helper_call carol WriteEntry probe "$(entry "$PPTP_MPPE_IP")")
+check "carol, whom polkit does not authorise, is refused: $answer" \
+    grep -qF org.qovane.Helper.Error.NotAuthorized <<<"$answer"
 check "the routes are as before" routes_as_before
 check "resolv.conf is as before" resolv_as_before
 check "no pppd was started or ended" test "$(pgrep -x pppd | sort)" = "$pppd_before"
