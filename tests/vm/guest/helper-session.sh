@@ -53,13 +53,21 @@ client_pppd() {
 # dotted ADDRESS, prefix_length MASK: a ForwardRow's address (first octet in the lowest byte) and
 # mask in ip's terms.
 dotted() { echo "$(($1 & 255)).$(($1 >> 8 & 255)).$(($1 >> 16 & 255)).$(($1 >> 24 & 255))"; }
-prefix_length() { local mask=$1 bits=0; while ((mask)); do bits=$((bits + (mask & 1))); mask=$((mask >> 1)); done; echo $bits; }
+prefix_length() {
+    local mask=$1 bits=0
+    while ((mask)); do
+        bits=$((bits + (mask & 1)))
+        mask=$((mask >> 1))
+    done
+    echo $bits
+}
 # route_in_table CALL: the client's table holds the route of a monitored CreateRoute call.
 route_in_table() {
     local _call destination mask _policy next_hop found
     IFS='|' read -r _call destination mask _policy next_hop _ <<<"$1"
     found=$(in_client ip route show exact "$(dotted "$destination")/$(prefix_length "$mask")")
-    [[ -n $found ]] && { ((next_hop == 0)) || [[ $found != *" via "* || $found == *" via $(dotted "$next_hop") "* ]]; }
+    [[ -n $found ]] || return 1
+    ((next_hop == 0)) || [[ $found != *" via "* || $found == *" via $(dotted "$next_hop") "* ]]
 }
 tunnel_up() { in_client ip link show ppp0 up 2>/dev/null | grep -q ppp0; }
 uid_of() { awk '/^Uid:/ { print $2 }' "/proc/$1/status"; }
@@ -70,9 +78,18 @@ start_client alice-first 加密线路 --mode 1
 check "connected" wait_until 40 "连接成功" connected alice-first
 check "the client runs as alice" test "$(uid_of "$CLIENT_PID")" = 1001
 helper=$(bus_name_owner "$HELPER_NAME")
+# The bus starts a service through a babysitter process of its own, then the setuid launcher.
+descends_from() { # descends_from PID ANCESTOR: within three generations
+    local pid=$1 _
+    for _ in 1 2 3; do
+        pid=$(parent_of "$pid")
+        [[ $pid == "$2" ]] && return 0
+    done
+    return 1
+}
 started_by_bus() {
-    [[ -n $1 && $(parent_of "$1") == "$SYSTEM_BUS_PID" && $(uid_of "$1") == 0 &&
-        /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]]
+    [[ -n $1 && $(uid_of "$1") == 0 && /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]] &&
+        descends_from "$1" "$SYSTEM_BUS_PID" && grep -qF "activated service '$HELPER_NAME'" "$SYSLOG"
 }
 check "the bus started the helper, as root, in the client namespace" started_by_bus "$helper"
 check "a tunnel is up" tunnel_up

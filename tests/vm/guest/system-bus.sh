@@ -55,11 +55,16 @@ _build_installs_helper() {
 }
 
 # install_build: the build installed under /usr of the guest (its overlay), as a package would
-# install it: qovane-helper, its bus policy and activation file, and the polkit action.
+# install it: qovane-helper, its bus policy and activation file, and the polkit action. When the
+# build installs the client too, QOVANE_BIN becomes the installed one.
 install_build() {
     if _build_installs_helper; then
         cmake --install "$QOVANE_BUILD_DIR" --prefix /usr >"$VM_RESULTS/install.log" 2>&1 ||
             { cat "$VM_RESULTS/install.log"; return 1; }
+        local client
+        client=$(grep -m 1 '/bin/qovane$' "$QOVANE_BUILD_DIR/install_manifest.txt")
+        # shellcheck disable=SC2034  # topology.sh's, for the scenarios
+        if [[ -x $client ]]; then QOVANE_BIN=$client; fi
     else
         _install_helper_by_hand
     fi
