@@ -71,3 +71,10 @@ include(CPack)
 add_test(NAME package.lintian COMMAND ${CMAKE_COMMAND} -E env QOVANE_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
                                       ${PROJECT_SOURCE_DIR}/scripts/package --no-build)
 set_tests_properties(package.lintian PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The bus policy as the system bus applies it, against the real helper (root only).
+if(TARGET qovane-helper)
+    add_test(NAME package.bus_policy COMMAND ${PROJECT_SOURCE_DIR}/tests/package/bus-policy
+                                             ${QOVANE_LINUX_FILES}/org.qovane.Helper.conf $<TARGET_FILE:qovane-helper>)
+    set_tests_properties(package.bus_policy PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()
