@@ -25,7 +25,9 @@ ClientSession::ClientSession(MachineNetwork& machine, Ipv6Holds& ipv6, QString i
         if (resolveHostIpv4(serverAddress, server))
             tunnelRoutes_.linkUp(interfaceName, server);
     };
-    hooks.linkDown = [this](const QString& interfaceName) { tunnelRoutes_.linkDown(interfaceName); };
+    hooks.linkDown = [this](const QString& interfaceName) {
+        tunnelRoutes_.linkDown(interfaceName);
+    };
     dialer_ = machine.makeDialer(id_, std::move(hooks));
 }
 
@@ -122,7 +124,8 @@ void ClientSession::abandon(KeptLockouts& kept) {
         });
         lockout.ipv6Blocked = ipv6_.holds(clientHolder());
         if (lockout.ipv6Blocked)
-            std::erase_if(entries, [](const JournalEntry& entry) { return entry.kind == JournalEntry::Kind::ipv6Blocked; });
+            std::erase_if(entries,
+                          [](const JournalEntry& entry) { return entry.kind == JournalEntry::Kind::ipv6Blocked; });
         if (!lockout.removedDefaultRoutes.empty() || lockout.ipv6Blocked)
             kept.keep(uid_, lockout);
         writeJournal(journal_.path(), entries);

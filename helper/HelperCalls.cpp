@@ -103,8 +103,8 @@ QDBusMessage credentials(const QDBusMessage& call, CallContext& context) {
     if (QString fault = checkEntryName(name); !fault.isEmpty())
         return refuse(call, fault);
     const auto stored = context.session.dialer().credentials(name);
-    return call.createReply(QVariantList{stored.has_value(), stored ? stored->first : QString(),
-                                         stored ? stored->second : QString()});
+    return call.createReply(
+        QVariantList{stored.has_value(), stored ? stored->first : QString(), stored ? stored->second : QString()});
 }
 
 QDBusMessage validateEntryName(const QDBusMessage& call, CallContext& context) {

@@ -75,9 +75,9 @@ QCoro::Task<> HelperObject::serve(QDBusMessage call) {
         co_return;
     }
     if (call.signature() != QLatin1String(method->inSignature)) {
-        bus_.send(call.createErrorReply(QDBusError::InvalidArgs,
-                                        call.member() + QStringLiteral(" takes \"") +
-                                            QLatin1String(method->inSignature) + QLatin1Char('"')));
+        bus_.send(call.createErrorReply(QDBusError::InvalidArgs, call.member() + QStringLiteral(" takes \"") +
+                                                                     QLatin1String(method->inSignature) +
+                                                                     QLatin1Char('"')));
         co_return;
     }
     const QString caller = call.service();

@@ -26,8 +26,8 @@ QStringList completeTypes(const QString& signature) {
 }
 
 QString interfaceIntrospection() {
-    QString xml = QStringLiteral("  <interface name=\"") + QLatin1String(helper_wire::interfaceName) +
-                  QStringLiteral("\">\n");
+    QString xml =
+        QStringLiteral("  <interface name=\"") + QLatin1String(helper_wire::interfaceName) + QStringLiteral("\">\n");
     for (const helper_wire::MethodDescription& method : helper_wire::helperMethods) {
         xml += QStringLiteral("    <method name=\"") + QLatin1String(method.name) + QStringLiteral("\">\n");
         for (const QString& type : completeTypes(QLatin1String(method.inSignature)))

@@ -25,7 +25,8 @@ void KeptLockouts::holdIpv6Again() {
     const QStringList files = QDir(folder_).entryList({filePrefix + QLatin1Char('*') + fileSuffix}, QDir::Files);
     for (const QString& file : files) {
         bool isNumber = false;
-        const uint uid = file.mid(filePrefix.size(), file.size() - filePrefix.size() - fileSuffix.size()).toUInt(&isNumber);
+        const uint uid =
+            file.mid(filePrefix.size(), file.size() - filePrefix.size() - fileSuffix.size()).toUInt(&isNumber);
         if (!isNumber)
             continue;
         for (const JournalEntry& entry : readJournal(path(uid)))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ports/Dialer.h"
 #include "core/ports/DialServices.h"
+#include "core/ports/Dialer.h"
 #include "core/ports/DnsConfig.h"
 #include "core/ports/Ipv6Blocker.h"
 #include "core/ports/RouteTable.h"

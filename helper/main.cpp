@@ -40,10 +40,12 @@ std::optional<HelperOptions> parseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Changes routes and DNS and dials for Qovane clients."));
     parser.addHelpOption();
-    const QCommandLineOption bus(QStringLiteral("bus"), QStringLiteral("Serve on the bus at ADDRESS, not the system bus."),
+    const QCommandLineOption bus(QStringLiteral("bus"),
+                                 QStringLiteral("Serve on the bus at ADDRESS, not the system bus."),
                                  QStringLiteral("ADDRESS"));
     const QCommandLineOption state(QStringLiteral("state-dir"),
-                                   QStringLiteral("Keep the record of clients' changes in DIR."), QStringLiteral("DIR"));
+                                   QStringLiteral("Keep the record of clients' changes in DIR."),
+                                   QStringLiteral("DIR"));
     const QCommandLineOption runtime(QStringLiteral("runtime-dir"),
                                      QStringLiteral("Keep the dials' private files in DIR."), QStringLiteral("DIR"));
     const QCommandLineOption idle(QStringLiteral("idle-exit"),
@@ -102,8 +104,8 @@ int main(int argc, char* argv[]) {
     if (!options)
         return fail(QStringLiteral("--idle-exit takes a number of seconds"));
     if (!makePrivateFolder(options->stateFolder) || !makePrivateFolder(options->runtimeFolder))
-        return fail(QStringLiteral("cannot make the private folders ") + options->stateFolder + QStringLiteral(" and ") +
-                    options->runtimeFolder);
+        return fail(QStringLiteral("cannot make the private folders ") + options->stateFolder +
+                    QStringLiteral(" and ") + options->runtimeFolder);
 
     const PppPrograms programs;
     sweepEarlierDials(options->runtimeFolder, programs);
@@ -113,17 +115,16 @@ int main(int argc, char* argv[]) {
     NetlinkIpv6Blocker ipv6;
     LinuxDialServices dialServices(programs);
     const QString runtimeFolder = options->runtimeFolder;
-    MachineNetwork machine{routes, dns, ipv6, dialServices,
-                           [&scheduler, runtimeFolder, programs](const QString& sessionId, TunnelLinkHooks hooks) {
-                               auto dialer = std::make_unique<PppDialer>(
-                                   scheduler, DialRuntimeFolder(runtimeFolder + QLatin1Char('/') + sessionId), programs);
-                               dialer->setOnLinkUp([hooks](const TunnelLink& link) {
-                                   hooks.linkUp(link.interfaceName, link.serverAddress);
-                               });
-                               dialer->setOnLinkDown(
-                                   [hooks](const TunnelLink& link) { hooks.linkDown(link.interfaceName); });
-                               return std::unique_ptr<Dialer>(std::move(dialer));
-                           }};
+    MachineNetwork machine{
+        routes, dns, ipv6, dialServices,
+        [&scheduler, runtimeFolder, programs](const QString& sessionId, TunnelLinkHooks hooks) {
+            auto dialer = std::make_unique<PppDialer>(
+                scheduler, DialRuntimeFolder(runtimeFolder + QLatin1Char('/') + sessionId), programs);
+            dialer->setOnLinkUp(
+                [hooks](const TunnelLink& link) { hooks.linkUp(link.interfaceName, link.serverAddress); });
+            dialer->setOnLinkDown([hooks](const TunnelLink& link) { hooks.linkDown(link.interfaceName); });
+            return std::unique_ptr<Dialer>(std::move(dialer));
+        }};
 
     QDBusConnection bus = connectToBus(options->busAddress);
     if (!bus.isConnected())

@@ -41,25 +41,26 @@ QDBusConnection HelperBusFixture::client(const QString& name) {
     return QDBusConnection::connectToBus(bus_.address(), name);
 }
 
-void HelperBusFixture::leave(const QString& name) {
+void HelperBusFixture::leave(QDBusConnection& caller, const QString& name) {
+    // The connection closes only once no object refers to it any more.
+    caller = QDBusConnection(QStringLiteral("left"));
     QDBusConnection::disconnectFromBus(name);
     clients_.removeAll(name);
 }
 
 QDBusMessage HelperBusFixture::call(QDBusConnection& caller, const QString& method, const QVariantList& arguments) {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(QString::fromLatin1(helper_wire::serviceName),
-                                       QString::fromLatin1(helper_wire::objectPath),
-                                       QString::fromLatin1(helper_wire::interfaceName), method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(helper_wire::serviceName),
+                                                          QString::fromLatin1(helper_wire::objectPath),
+                                                          QString::fromLatin1(helper_wire::interfaceName), method);
     message.setArguments(arguments);
     return caller.call(message, QDBus::Block, 10000);
 }
 
 QDBusMessage HelperBusFixture::inspect(const QString& method, const QVariantList& arguments) {
     QDBusConnection tester = client(QStringLiteral("tester"));
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.qovane.HelperTest"),
-                                                          QStringLiteral("/machine"),
-                                                          QStringLiteral("org.qovane.HelperTest"), method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.qovane.HelperTest"), QStringLiteral("/machine"),
+                                       QStringLiteral("org.qovane.HelperTest"), method);
     message.setArguments(arguments);
     return tester.call(message, QDBus::Block, 10000);
 }

@@ -24,13 +24,15 @@ protected:
 
     // A new caller; `leave` drops it from the bus the way a killed process does.
     QDBusConnection client(const QString& name);
-    void leave(const QString& name);
+    void leave(QDBusConnection& caller, const QString& name);
 
     QDBusMessage call(QDBusConnection& caller, const QString& method, const QVariantList& arguments = {});
     // What the test's window on the machine answers.
     QDBusMessage inspect(const QString& method, const QVariantList& arguments = {});
     QStringList routes() { return inspect(QStringLiteral("Routes")).arguments().value(0).toStringList(); }
-    QString nameServer() { return inspect(QStringLiteral("NameServer"), {QStringLiteral("eth0")}).arguments().value(0).toString(); }
+    QString nameServer() {
+        return inspect(QStringLiteral("NameServer"), {QStringLiteral("eth0")}).arguments().value(0).toString();
+    }
     bool ipv6Blocked() { return inspect(QStringLiteral("Ipv6Blocked")).arguments().value(0).toBool(); }
     int sessions() { return inspect(QStringLiteral("Sessions")).arguments().value(0).toInt(); }
     void setPolkitAnswer(const QString& answer) { inspect(QStringLiteral("SetAnswer"), {answer}); }

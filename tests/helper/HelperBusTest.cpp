@@ -3,6 +3,7 @@
 // finishing has its changes given back.
 #include "tests/helper/HelperBusFixture.h"
 
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDBusConnectionInterface>
@@ -15,6 +16,12 @@ const QString defaultLanRoute = QStringLiteral("0.0.0.0/0.0.0.0 via 192.0.2.1");
 const QString invalidArgument = QString::fromLatin1(helper_wire::invalidArgumentError);
 const QString notAuthorized = QString::fromLatin1(helper_wire::notAuthorizedError);
 const QString notOwner = QString::fromLatin1(helper_wire::notOwnerError);
+
+template <typename T> QList<T> listIn(const QDBusMessage& reply) {
+    QList<T> list;
+    reply.arguments().value(0).value<QDBusArgument>() >> list;
+    return list;
+}
 
 QVariant row(const ForwardRow& value) {
     return QVariant::fromValue(value);
@@ -53,7 +60,7 @@ TEST_F(HelperBusTest, PolkitsAnswerDecidesEveryChangeAndIsAskedAboutTheCaller) {
         EXPECT_EQ(call(caller, QStringLiteral("Connections")).type(), QDBusMessage::ReplyMessage);
         const QStringList questions = inspect(QStringLiteral("Questions")).arguments().value(0).toStringList();
         EXPECT_EQ(questions.last(), QStringLiteral("org.qovane.connect system-bus-name ") + caller.baseService());
-        leave(name);
+        leave(caller, name);
     }
 }
 
@@ -79,21 +86,35 @@ TEST_F(HelperBusTest, HostileArgumentsAreRefusedAndChangeNothing) {
     ForwardRow holeyMask = hostRoute(QStringLiteral("203.0.113.7"));
     holeyMask.mask = routeValueFromText(QStringLiteral("255.0.255.0"));
     const QList<HostileCall> calls = {
-        {"an option string as server", "WriteEntry",
-         {QStringLiteral("vpn"), entryTo(QStringLiteral("203.0.113.5 plugin /tmp/evil.so"))}, helper_wire::invalidArgumentError},
-        {"a path as entry name", "WriteEntry",
-         {QStringLiteral("../../etc/x"), entryTo(QStringLiteral("203.0.113.5"))}, helper_wire::invalidArgumentError},
-        {"100 000 name servers", "SetNameServer",
-         {QStringLiteral("eth0"), hugeList.join(QLatin1Char(','))}, helper_wire::invalidArgumentError},
-        {"a path as adapter", "SetNameServer",
-         {QStringLiteral("../../etc/passwd"), QStringLiteral("198.51.100.1")}, helper_wire::invalidArgumentError},
-        {"a newline in a password", "SetCredentials",
+        {"an option string as server",
+         "WriteEntry",
+         {QStringLiteral("vpn"), entryTo(QStringLiteral("203.0.113.5 plugin /tmp/evil.so"))},
+         helper_wire::invalidArgumentError},
+        {"a path as entry name",
+         "WriteEntry",
+         {QStringLiteral("../../etc/x"), entryTo(QStringLiteral("203.0.113.5"))},
+         helper_wire::invalidArgumentError},
+        {"100 000 name servers",
+         "SetNameServer",
+         {QStringLiteral("eth0"), hugeList.join(QLatin1Char(','))},
+         helper_wire::invalidArgumentError},
+        {"a path as adapter",
+         "SetNameServer",
+         {QStringLiteral("../../etc/passwd"), QStringLiteral("198.51.100.1")},
+         helper_wire::invalidArgumentError},
+        {"a newline in a password",
+         "SetCredentials",
          {QStringLiteral("vpn"), QStringLiteral("demo"), QStringLiteral("pw\nplugin /tmp/evil.so")},
          helper_wire::invalidArgumentError},
-        {"a newline in a dialled user", "Dial",
-         {QStringLiteral("vpn"), QStringLiteral("demo\nnoauth"), QStringLiteral("pw")}, helper_wire::invalidArgumentError},
+        {"a newline in a dialled user",
+         "Dial",
+         {QStringLiteral("vpn"), QStringLiteral("demo\nnoauth"), QStringLiteral("pw")},
+         helper_wire::invalidArgumentError},
         {"a mask with holes", "CreateRoute", {row(holeyMask)}, helper_wire::invalidArgumentError},
-        {"a route as text", "CreateRoute", {QStringLiteral("0.0.0.0/0 dev eth0")}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"a route as text",
+         "CreateRoute",
+         {QStringLiteral("0.0.0.0/0 dev eth0")},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
         {"a method not there", "RunCommand", {QStringLiteral("/bin/sh")}, "org.freedesktop.DBus.Error.UnknownMethod"},
     };
     QDBusConnection caller = client(QStringLiteral("mallory"));
@@ -115,11 +136,14 @@ TEST_F(HelperBusTest, ACallerCannotUndoHangUpOrReadWhatAnotherDid) {
     QDBusConnection bob = client(QStringLiteral("bob"));
     const ForwardRow route = hostRoute(QStringLiteral("203.0.113.7"));
     ASSERT_EQ(outcome(call(alice, QStringLiteral("CreateRoute"), {row(route)})), QStringLiteral("true"));
-    ASSERT_EQ(outcome(call(alice, QStringLiteral("SetNameServer"), {QStringLiteral("eth0"), QStringLiteral("198.51.100.1")})),
-              QStringLiteral("true"));
-    ASSERT_EQ(outcome(call(alice, QStringLiteral("WriteEntry"), {QStringLiteral("vpn"), entryTo(QStringLiteral("203.0.113.5"))})),
+    ASSERT_EQ(
+        outcome(call(alice, QStringLiteral("SetNameServer"), {QStringLiteral("eth0"), QStringLiteral("198.51.100.1")})),
+        QStringLiteral("true"));
+    ASSERT_EQ(outcome(call(alice, QStringLiteral("WriteEntry"),
+                           {QStringLiteral("vpn"), entryTo(QStringLiteral("203.0.113.5"))})),
               QStringLiteral("0"));
-    call(alice, QStringLiteral("SetCredentials"), {QStringLiteral("vpn"), QStringLiteral("demo"), QStringLiteral("secret")});
+    call(alice, QStringLiteral("SetCredentials"),
+         {QStringLiteral("vpn"), QStringLiteral("demo"), QStringLiteral("secret")});
     const QDBusMessage dialled =
         call(alice, QStringLiteral("Dial"), {QStringLiteral("vpn"), QStringLiteral("demo"), QStringLiteral("secret")});
     ASSERT_EQ(outcome(dialled), QStringLiteral("0"));
@@ -130,7 +154,8 @@ TEST_F(HelperBusTest, ACallerCannotUndoHangUpOrReadWhatAnotherDid) {
     EXPECT_NE(outcome(call(bob, QStringLiteral("HangUp"), {handle})), QStringLiteral("0"));
     EXPECT_FALSE(call(bob, QStringLiteral("Credentials"), {QStringLiteral("vpn")}).arguments().value(0).toBool());
     EXPECT_EQ(outcome(call(bob, QStringLiteral("ConnectionStatus"), {handle})), QStringLiteral("false"));
-    EXPECT_TRUE(call(bob, QStringLiteral("Connections")).arguments().value(0).value<QDBusArgument>().atEnd());
+    EXPECT_TRUE(listIn<ActiveConnection>(call(bob, QStringLiteral("Connections"))).isEmpty());
+    EXPECT_EQ(listIn<ActiveConnection>(call(alice, QStringLiteral("Connections"))).size(), 1);
 
     EXPECT_TRUE(routes().contains(lanRoute));
     EXPECT_EQ(nameServer(), QStringLiteral("198.51.100.1"));
@@ -153,7 +178,7 @@ TEST_F(HelperBusTest, ACallerThatLeavesWithoutFinishingHasEverythingGivenBack) {
     ASSERT_TRUE(ipv6Blocked());
     ASSERT_EQ(sessions(), 1);
 
-    leave(QStringLiteral("alice"));
+    leave(alice, QStringLiteral("alice"));
     EXPECT_TRUE(waitUntil([this] { return sessions() == 0; }, 2000)) << "the dials were not hung up within 2 s";
     EXPECT_EQ(routes(), routesBefore);
     EXPECT_EQ(nameServer(), dnsBefore);
@@ -166,7 +191,7 @@ TEST_F(HelperBusTest, AKeptLockoutStaysForTheUsersNextClient) {
     call(alice, QStringLiteral("DeleteRoute"), {row(defaultRoute())});
     call(alice, QStringLiteral("CreateRoute"), {row(hostRoute(QStringLiteral("203.0.113.7")))});
     call(alice, QStringLiteral("BlockIpv6"));
-    leave(QStringLiteral("alice"));
+    leave(alice, QStringLiteral("alice"));
     ASSERT_TRUE(waitUntil([this] { return sessions() == 0; }, 2000));
     EXPECT_FALSE(routes().contains(defaultLanRoute));
     EXPECT_FALSE(routes().contains(lanRoute));
@@ -174,12 +199,10 @@ TEST_F(HelperBusTest, AKeptLockoutStaysForTheUsersNextClient) {
 
     // The same user's next client takes it over, and its exit path can put the route back.
     QDBusConnection again = client(QStringLiteral("alice-again"));
-    const QDBusMessage kept = call(again, QStringLiteral("TakeKeptLockout"));
-    QList<ForwardRow> rows;
-    kept.arguments().value(0).value<QDBusArgument>() >> rows;
+    const QList<ForwardRow> rows = listIn<ForwardRow>(call(again, QStringLiteral("TakeKeptLockout")));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first(), defaultRoute());
-    EXPECT_TRUE(call(again, QStringLiteral("TakeKeptLockout")).arguments().value(0).value<QDBusArgument>().atEnd());
+    EXPECT_TRUE(listIn<ForwardRow>(call(again, QStringLiteral("TakeKeptLockout"))).isEmpty());
     EXPECT_EQ(outcome(call(again, QStringLiteral("CreateRoute"), {row(rows.first())})), QStringLiteral("true"));
     call(again, QStringLiteral("UnblockIpv6"));
     EXPECT_TRUE(routes().contains(defaultLanRoute));
@@ -191,7 +214,7 @@ TEST_F(HelperBusTest, WithoutKeepingTheLockoutALeavingCallerGetsTheDefaultRouteB
     call(alice, QStringLiteral("KeepLockout"), {true});
     call(alice, QStringLiteral("KeepLockout"), {false});
     call(alice, QStringLiteral("DeleteRoute"), {row(defaultRoute())});
-    leave(QStringLiteral("alice"));
+    leave(alice, QStringLiteral("alice"));
     ASSERT_TRUE(waitUntil([this] { return sessions() == 0; }, 2000));
     EXPECT_TRUE(routes().contains(defaultLanRoute));
 }
@@ -200,7 +223,7 @@ TEST_F(HelperBusTest, WhatAFinishedClientLeftStays) {
     QDBusConnection alice = client(QStringLiteral("alice"));
     call(alice, QStringLiteral("DeleteRoute"), {row(defaultRoute())});
     EXPECT_EQ(call(alice, QStringLiteral("Finish")).type(), QDBusMessage::ReplyMessage);
-    leave(QStringLiteral("alice"));
+    leave(alice, QStringLiteral("alice"));
     ASSERT_TRUE(waitUntil([this] { return sessions() == 0; }, 2000));
     EXPECT_FALSE(routes().contains(defaultLanRoute));
 }
