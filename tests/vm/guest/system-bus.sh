@@ -8,6 +8,7 @@
 # namespace: the helper must change the client's routes, not the guest's. Its socket is a file
 # (/run/dbus/system_bus_socket), so processes of the client namespace reach it.
 
+# shellcheck disable=SC2034  # names for the scenarios
 HELPER_NAME=org.qovane.Helper
 HELPER_PATH=/org/qovane/Helper
 HELPER_ACTION=org.qovane.connect
@@ -50,65 +51,16 @@ installed_helper() {
     sed -n 's/^Exec=\([^ ]*\).*/\1/p' "/usr/share/dbus-1/system-services/$HELPER_NAME.service" 2>/dev/null
 }
 
-_build_installs_helper() {
-    grep -rqs --include=cmake_install.cmake "$HELPER_NAME.service" "$QOVANE_BUILD_DIR"
-}
-
-# install_build: the build installed under /usr of the guest (its overlay), as a package would
-# install it: qovane-helper, its bus policy and activation file, and the polkit action. When the
-# build installs the client too, QOVANE_BIN becomes the installed one.
+# install_build: the build installed under /usr of the guest (its overlay) by its own install
+# rules, as the package installs it: qovane-helper, its bus policy and activation file, the polkit
+# action and the client. QOVANE_BIN becomes the installed client.
 install_build() {
-    if _build_installs_helper; then
-        cmake --install "$QOVANE_BUILD_DIR" --prefix /usr >"$VM_RESULTS/install.log" 2>&1 ||
-            { cat "$VM_RESULTS/install.log"; return 1; }
-        local client
-        client=$(grep -m 1 '/bin/qovane$' "$QOVANE_BUILD_DIR/install_manifest.txt")
-        # shellcheck disable=SC2034  # topology.sh's, for the scenarios
-        if [[ -x $client ]]; then QOVANE_BIN=$client; fi
-    else
-        _install_helper_by_hand
-    fi
-}
-
-# Stand-in until the build has install rules for the helper's files: the same files, written
-# here. Replace by cmake --install alone once the packaging is in.
-_install_helper_by_hand() {
-    echo "install_build: the build has no install rules for $HELPER_NAME yet; installing by hand"
-    if [[ -x $QOVANE_BUILD_DIR/helper/qovane-helper ]]; then
-        install -m 755 "$QOVANE_BUILD_DIR/helper/qovane-helper" /usr/libexec/qovane-helper
-    fi
-    printf '[D-BUS Service]\nName=%s\nExec=/usr/libexec/qovane-helper\nUser=root\n' "$HELPER_NAME" \
-        >"/usr/share/dbus-1/system-services/$HELPER_NAME.service"
-    cat >"/usr/share/dbus-1/system.d/$HELPER_NAME.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <policy user="root">
-    <allow own="$HELPER_NAME"/>
-  </policy>
-  <policy context="default">
-    <allow send_destination="$HELPER_NAME" send_interface="$HELPER_NAME"/>
-    <allow send_destination="$HELPER_NAME" send_interface="org.freedesktop.DBus.Introspectable"/>
-    <allow send_destination="$HELPER_NAME" send_interface="org.freedesktop.DBus.Peer"/>
-  </policy>
-</busconfig>
-EOF
-    cat >/usr/share/polkit-1/actions/org.qovane.policy <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE policyconfig PUBLIC "-//freedesktop//DTD PolicyKit Policy Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/PolicyKit/1/policyconfig.dtd">
-<policyconfig>
-  <action id="$HELPER_ACTION">
-    <description>Connect a VPN line</description>
-    <message>Authentication is required to connect a VPN line</message>
-    <defaults>
-      <allow_any>auth_admin_keep</allow_any>
-      <allow_inactive>auth_admin_keep</allow_inactive>
-      <allow_active>yes</allow_active>
-    </defaults>
-  </action>
-</policyconfig>
-EOF
+    cmake --install "$QOVANE_BUILD_DIR" --prefix /usr >"$VM_RESULTS/install.log" 2>&1 ||
+        { cat "$VM_RESULTS/install.log"; return 1; }
+    local client
+    client=$(grep -m 1 '/bin/qovane$' "$QOVANE_BUILD_DIR/install_manifest.txt")
+    # shellcheck disable=SC2034  # topology.sh's, for the scenarios
+    if [[ -x $client ]]; then QOVANE_BIN=$client; fi
 }
 
 # polkit_allow ACTION USER...: a rule that grants ACTION to the USERs without asking.
