@@ -25,8 +25,11 @@ def call(bus, method, arguments):
         return reply.print_(True)
     except GLib.Error as error:
         name = Gio.DBusError.get_remote_error(error) or "local"
-        Gio.DBusError.strip_remote_error(error)
-        return f"{name}: {error.message}"
+        message = error.message
+        # GLib puts the remote error's name in front of its message.
+        if message.startswith("GDBus.Error:"):
+            message = message.split(": ", 1)[-1]
+        return f"{name}: {message}"
 
 
 def main():
