@@ -71,25 +71,19 @@ route_in_table() {
 }
 tunnel_up() { in_client ip link show ppp0 up 2>/dev/null | grep -q ppp0; }
 uid_of() { awk '/^Uid:/ { print $2 }' "/proc/$1/status"; }
-parent_of() { awk '{ print $4 }' "/proc/$1/stat"; }
 
 log_step "alice connects, without privileges, and leaves"
 start_client alice-first 加密线路 --mode 1
 check "connected" wait_until 40 "连接成功" connected alice-first
 check "the client runs as alice" test "$(uid_of "$CLIENT_PID")" = 1001
 helper=$(bus_name_owner "$HELPER_NAME")
-# The bus starts a service through a babysitter process of its own, then the setuid launcher.
-descends_from() { # descends_from PID ANCESTOR: within three generations
-    local pid=$1 _
-    for _ in 1 2 3; do
-        pid=$(parent_of "$pid")
-        [[ $pid == "$2" ]] && return 0
-    done
-    return 1
-}
+# The bus's own log tells that it activated the helper through its setuid launcher (which leaves
+# the helper a child of init, so the process tree cannot tell).
 started_by_bus() {
-    [[ -n $1 && $(uid_of "$1") == 0 && /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net ]] &&
-        descends_from "$1" "$SYSTEM_BUS_PID" && grep -qF "activated service '$HELPER_NAME'" "$SYSLOG"
+    [[ -n $1 && $(uid_of "$1") == 0 && /proc/$1/ns/net -ef /proc/$SYSTEM_BUS_PID/ns/net &&
+        $(readlink "/proc/$1/exe") == "$(installed_helper)" ]] &&
+        grep -F "name='$HELPER_NAME' requested by" "$SYSLOG" | grep -qF "(using servicehelper)" &&
+        grep -qF "Successfully activated service '$HELPER_NAME'" "$SYSLOG"
 }
 check "the bus started the helper, as root, in the client namespace" started_by_bus "$helper"
 check "a tunnel is up" tunnel_up
@@ -145,14 +139,27 @@ check "alice's routes are untouched" routes_as_up
 check "the outside host still sees the line" test "$(outside_fetch 4)" = "$PPTP_MPPE_IP"
 
 log_step "alice's client killed with SIGKILL"
-machine_as_before() { not client_pppd && routes_as_before && resolv_as_before; }
-started=$(now_ms)
+# When the helper's work is done, measured without polling's coarse steps: tail follows each pppd
+# of the dial until it has gone, and the last route change is taken from the kernel's own record.
+ms_since_kill() { echo $(($(date -d "$1" +%s%3N) - killed)); }
+dial_pppd=$(client_pppd)
+ip netns exec client ip -ts monitor route >"$VM_RESULTS/route-changes.log" 2>&1 &
+route_monitor=$!
+sleep 0.5 # for the monitor to listen
+killed=$(now_ms)
 stop_client KILL
-check "within 2 s the helper gives the machine back" wait_until 2 "no pppd, routes and DNS as before" \
-    machine_as_before
-echo "   given back $(($(now_ms) - started)) ms after the kill"
-check "no pppd is left" not client_pppd
-check "the routes are as before" routes_as_before
+for pid in $dial_pppd; do timeout 10 tail --pid="$pid" -s 0.05 -f /dev/null; done
+pppd_gone=$(($(now_ms) - killed))
+wait_until 10 "the routes as before" routes_as_before
+kill "$route_monitor"
+last_change=$(sed -n 's/^\[\([0-9T:.-]*\)\].*/\1/p' "$VM_RESULTS/route-changes.log" | tail -n 1)
+routes_back=
+[[ -n $last_change ]] && routes_back=$(ms_since_kill "$last_change")
+echo "   after the kill: pppd gone in $pppd_gone ms, the last route change at $routes_back ms"
+check "the dial had a pppd" test -n "$dial_pppd"
+check "within 2 s no pppd is left" test "$pppd_gone" -le 2000 -a -z "$(client_pppd)"
+routes_back_in_time() { [[ -n $routes_back ]] && ((routes_back <= 2000)) && routes_as_before; }
+check "within 2 s the routes are as before" routes_back_in_time
 check "resolv.conf is as before" resolv_as_before
 
 log_step "hostile calls as alice, in one session of the helper"

@@ -102,7 +102,7 @@ system_bus_up() {
 # bus_name_owner NAME: the pid of the process that owns NAME on the system bus.
 bus_name_owner() {
     ip netns exec client gdbus call --system --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | tr -dc 0-9
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
 }
 
 # helper_call USER METHOD ARGS...: calls METHOD of qovane-helper as USER with gdbus; prints the
