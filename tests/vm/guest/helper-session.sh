@@ -11,6 +11,8 @@ source "$here/qovane-client.sh"
 # shellcheck source=system-bus.sh
 source "$here/system-bus.sh"
 
+lacking=$(desktop_programs_missing)
+[[ -z $lacking ]] || { echo "SKIPPED: the desktop side needs packages this machine lacks: $lacking"; exit 77; }
 topology_up || { show_logs; exit 1; }
 
 log_step "the desktop: users, the installed build, the system bus, polkit"

@@ -17,6 +17,18 @@ SYSTEM_BUS_LOG=$VM_RESULTS/system-bus.log
 # an active local session and the action's "active" default does not apply.
 POLKIT_TEST_RULE=/etc/polkit-1/rules.d/10-qovane-test.rules
 
+# desktop_programs_missing: the packages whose programs these functions need and the machine
+# lacks, on one line (nothing when all are there).
+desktop_programs_missing() {
+    local missing=() entry
+    for entry in dbus-daemon:dbus dbus-monitor:dbus-bin gdbus:libglib2.0-bin pkcheck:polkitd \
+        /usr/lib/polkit-1/polkitd:polkitd /usr/lib/dbus-1.0/dbus-daemon-launch-helper:dbus; do
+        command -v "${entry%%:*}" >/dev/null || missing+=("${entry##*:}")
+    done
+    /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || missing+=(python3-gi)
+    echo "${missing[*]}"
+}
+
 # guest_user NAME UID: an unprivileged user with a home, a runtime folder and a locked password.
 guest_user() {
     local name=$1 uid=$2
