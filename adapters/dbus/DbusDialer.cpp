@@ -41,7 +41,12 @@ quint32 DbusDialer::validateEntryName(const QString& name) const {
     return codeOf("ValidateEntryName", {name});
 }
 
+// The exit deletes the session's entry even when none was written. An empty name is never an
+// entry, and the helper would refuse it as an invalid argument, told on standard error at every
+// exit.
 quint32 DbusDialer::deleteEntry(const QString& name) {
+    if (name.isEmpty())
+        return entryNotFound;
     return codeOf("DeleteEntry", {name});
 }
 

@@ -24,6 +24,9 @@ public:
     // remote access service itself (711) would be shown as a fault of the line instead.
     static constexpr quint32 helperUnavailable = 633;
 
+    // The dial-up system's "phonebook entry not found".
+    static constexpr quint32 entryNotFound = 623;
+
     explicit DbusDialer(std::shared_ptr<const HelperConnection> helper) : helper_(std::move(helper)) {}
 
     quint32 writeEntry(const QString& name, const DialEntry& entry) override;

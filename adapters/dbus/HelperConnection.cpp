@@ -33,13 +33,15 @@ QString nextConnectionName() {
 
 } // namespace
 
-HelperConnection::HelperConnection() : bus_(QDBusConnection::systemBus()) {
+HelperConnection::HelperConnection()
+    : bus_(QDBusConnection(QString())),
+      privateName_(qEnvironmentVariableIsEmpty("QOVANE_HELPER_BUS") ? QString() : nextConnectionName()) {
     registerTypesOnce();
-    const QString address = qEnvironmentVariable("QOVANE_HELPER_BUS");
-    if (address.isEmpty())
-        return;
-    privateName_ = nextConnectionName();
-    bus_ = QDBusConnection::connectToBus(address, privateName_);
+    // The system bus is not even opened when another is named: where there is none, opening it
+    // fails in ways that have ended the process.
+    bus_ = privateName_.isEmpty()
+               ? QDBusConnection::systemBus()
+               : QDBusConnection::connectToBus(qEnvironmentVariable("QOVANE_HELPER_BUS"), privateName_);
 }
 
 HelperConnection::HelperConnection(const QDBusConnection& bus) : bus_(bus) {

@@ -283,6 +283,15 @@ TEST_F(HelperAdaptersTest, AnAnswerOfTheWrongShapeIsAFailure) {
         QString::fromStdString(::testing::internal::GetCapturedStderr()).contains(QLatin1String("CreateRoute")));
 }
 
+// The exit deletes the entry of a session that never wrote one; the helper would refuse the name.
+TEST_F(HelperAdaptersTest, AnEntryWithoutANameIsNotAskedToBeDeleted) {
+    startFake();
+    DbusDialer dialer(helper);
+
+    EXPECT_EQ(dialer.deleteEntry(QString()), DbusDialer::entryNotFound);
+    EXPECT_TRUE(fake->calls().isEmpty());
+}
+
 TEST_F(HelperAdaptersTest, ReadsStayWithTheInjectedReaders) {
     startFake();
     auto table = std::make_unique<EmulatedRouteTable>(EmulatedRouteTable::fromScenario({}));
