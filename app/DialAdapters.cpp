@@ -1,5 +1,7 @@
 #include "app/DialAdapters.h"
 
+#include "adapters/dbus/DbusDialServices.h"
+#include "adapters/dbus/DbusDialer.h"
 #include "adapters/emulated/EmulatedBrowserCleaner.h"
 #include "adapters/emulated/EmulatedDialServices.h"
 #include "adapters/emulated/EmulatedDialer.h"
@@ -40,12 +42,22 @@ void makeNativeDialing(DialAdapters& adapters, Scheduler& scheduler, NetworkAdap
     adapters.services = std::make_unique<LinuxDialServices>();
 }
 
+// The helper runs pppd and follows its tunnels' links with the routes itself, so no tunnel
+// routes are kept here.
+void makeHelperDialing(DialAdapters& adapters, NetworkAdapters& network) {
+    const std::shared_ptr<HelperConnection> helper = network.helperLine();
+    adapters.dialer = std::make_unique<DbusDialer>(helper);
+    adapters.services = std::make_unique<DbusDialServices>(helper);
+}
+
 } // namespace
 
 DialAdapters makeDialAdapters(const AppConfig& config, Scheduler& scheduler, NetworkAdapters& network,
                               Ipv6Guard& ipv6) {
     DialAdapters adapters;
-    if (config.platform.dial == PlatformKind::Native)
+    if (throughHelper(config.platform.dial))
+        makeHelperDialing(adapters, network);
+    else if (config.platform.dial == PlatformKind::Native)
         makeNativeDialing(adapters, scheduler, network, ipv6);
     else
         makeEmulatedDialing(adapters, emulationScenario(config), scheduler, *network.routes);

@@ -17,9 +17,10 @@ class Scheduler;
 // The dial-up networking, the services around it and the browser cleaning the connection
 // engine uses. Natively, pppd dials and the session's routes follow its tunnel; the emulated
 // lines bring their VPN adapter into the emulated route table as real tunnels do. The desktop
-// user's browsers are cleaned only with the native network.
+// user's browsers are cleaned only with the native network. A client without root dials through
+// qovane-helper.
 struct DialAdapters {
-    std::unique_ptr<TunnelRoutes> tunnelRoutes; // native dialling only
+    std::unique_ptr<TunnelRoutes> tunnelRoutes; // native dialling as root only
     std::unique_ptr<Dialer> dialer;
     std::unique_ptr<DialServices> services;
     std::unique_ptr<BrowserCleaner> browserCleaner;

@@ -1,5 +1,10 @@
 #include "app/NetworkAdapters.h"
 
+#include "adapters/dbus/DbusDnsConfig.h"
+#include "adapters/dbus/DbusIpv6Blocker.h"
+#include "adapters/dbus/DbusRouteTable.h"
+#include "adapters/dbus/HelperConnection.h"
+#include "adapters/dbus/HelperSession.h"
 #include "adapters/emulated/EmulatedDnsConfig.h"
 #include "adapters/emulated/EmulatedEchoService.h"
 #include "adapters/emulated/EmulatedIpv6Blocker.h"
@@ -15,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace qovane {
 namespace {
 
@@ -28,7 +35,26 @@ QString journalPath(const AppConfig& config) {
     return QFileInfo(machineFile).absolutePath() + QLatin1String("/network.journal");
 }
 
+// The helper journals every change it makes for the client and follows the tunnels it dials,
+// so the client keeps no journal of its own.
+void makeHelperNetwork(NetworkAdapters& adapters) {
+    const std::shared_ptr<HelperConnection> helper = adapters.helperLine();
+    adapters.routes = std::make_unique<DbusRouteTable>(helper, std::make_unique<NetlinkRouteTable>());
+    adapters.dns = std::make_unique<DbusDnsConfig>(helper, std::make_unique<ResolvConfDnsConfig>());
+    adapters.echo = std::make_unique<LinuxEchoService>();
+    adapters.ipv6 = std::make_unique<DbusIpv6Blocker>(helper);
+    adapters.networkThroughHelper = true;
+}
+
 } // namespace
+
+NetworkAdapters::NetworkAdapters() = default;
+NetworkAdapters::NetworkAdapters(NetworkAdapters&&) noexcept = default;
+NetworkAdapters::~NetworkAdapters() = default;
+
+bool throughHelper(PlatformKind kind) {
+    return kind == PlatformKind::Native && geteuid() != 0;
+}
 
 QString emulationScenario(const AppConfig& config) {
     QFile file(config.platform.emulationFile);
@@ -43,8 +69,26 @@ RecoveryReport NetworkAdapters::recoverLeftovers() {
     return recoverNetwork(journal->path(), *routes, *dns, ipv6.get());
 }
 
+std::vector<ForwardRow> NetworkAdapters::takeKeptLockout() {
+    if (!networkThroughHelper)
+        return {};
+    return helperSession->takeKeptLockout();
+}
+
+std::shared_ptr<HelperConnection> NetworkAdapters::helperLine() {
+    if (!helper) {
+        helper = std::make_shared<HelperConnection>();
+        helperSession = std::make_unique<HelperSession>(helper);
+    }
+    return helper;
+}
+
 NetworkAdapters makeNetworkAdapters(const AppConfig& config) {
     NetworkAdapters adapters;
+    if (throughHelper(config.platform.network)) {
+        makeHelperNetwork(adapters);
+        return adapters;
+    }
     if (config.platform.network == PlatformKind::Native) {
         adapters.routes = std::make_unique<NetlinkRouteTable>();
         adapters.dns = std::make_unique<ResolvConfDnsConfig>();

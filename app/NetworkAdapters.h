@@ -9,13 +9,19 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace qovane {
 
 struct AppConfig;
+class HelperConnection;
+class HelperSession;
+enum class PlatformKind;
 
 // The routing table and DNS settings the client changes: the machine's own (native) or an
-// in-process emulation started from the scenario file, as the configuration chooses.
+// in-process emulation started from the scenario file, as the configuration chooses. A client
+// without root changes the machine's own through qovane-helper, which journals and undoes for
+// it; it reads them itself.
 struct NetworkAdapters {
     std::unique_ptr<RouteTable> routes;
     std::unique_ptr<DnsConfig> dns;
@@ -25,11 +31,30 @@ struct NetworkAdapters {
     // Records every change to the machine before it is made, so a run that did not end
     // cleanly can be undone by the next one; none for the emulation, which dies with the run.
     std::unique_ptr<NetworkJournal> journal;
+    // The line to qovane-helper and this run's standing with it; none unless the client acts
+    // on the machine without root.
+    std::shared_ptr<HelperConnection> helper;
+    std::unique_ptr<HelperSession> helperSession;
+    // The routes, DNS and IPv6 above are changed by the helper (dialling may be, without them).
+    bool networkThroughHelper = false;
+
+    NetworkAdapters();
+    NetworkAdapters(NetworkAdapters&&) noexcept;
+    ~NetworkAdapters();
 
     // Gives back what a run that did not exit cleanly left changed. Run before anything reads
     // the routes or DNS, which would otherwise take the leftovers for the machine's own.
     RecoveryReport recoverLeftovers();
+    // The default routes a run of this user left deleted through the helper, its lockout kept
+    // past a crash; empty without the helper. Taken where recoverLeftovers runs.
+    std::vector<ForwardRow> takeKeptLockout();
+    // The helper's line, opened the first time an adapter needs it.
+    std::shared_ptr<HelperConnection> helperLine();
 };
+
+// Whether the machine's own network or dialling, as configured, is reached through
+// qovane-helper: natively, in a client that does not run as root.
+bool throughHelper(PlatformKind kind);
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config);
 

@@ -1,5 +1,6 @@
 #include "app/SessionEngines.h"
 
+#include "adapters/dbus/HelperSession.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/HotkeyService.h"
@@ -51,6 +52,24 @@ SessionEngines::SessionEngines(SessionEnginesContext context)
     context.hotkeys.setPressedHandler([this](int id) { rotation.hotKeyDown(id); });
     connection.setLatencyTestStop([this] { latencyTester.stopBatchTest(); });
     warnOfEmulatedDialling(context);
+}
+
+bool SessionEngines::adoptKeptLockout() {
+    const std::vector<ForwardRow> kept = network.takeKeptLockout();
+    if (kept.empty())
+        return false;
+    routes.lockout().adoptRemovedDefaultRoutes(kept);
+    return true;
+}
+
+void SessionEngines::lockoutChosen(bool keep) {
+    if (network.helperSession)
+        network.helperSession->keepLockout(keep);
+}
+
+void SessionEngines::finishWithHelper() {
+    if (network.helperSession)
+        network.helperSession->finish();
 }
 
 void SessionEngines::warnOfEmulatedDialling(const SessionEnginesContext& context) {

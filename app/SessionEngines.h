@@ -59,6 +59,16 @@ struct SessionEngines {
     ThreadedLatencyWorkers latencyWorkers;
     LatencyTester latencyTester;
 
+    // Where recoverLeftovers runs: the lockout a run of this user left kept through the helper
+    // becomes this run's, so its next connect without the lockout, or its exit, ends it. True
+    // when there was one.
+    bool adoptKeptLockout();
+    // The lockout setting as loaded or saved: whether the helper keeps the lockout when this run
+    // ends without its exit path.
+    void lockoutChosen(bool keep);
+    // After the exit path: the helper leaves what the exit left.
+    void finishWithHelper();
+
 private:
     void warnOfEmulatedDialling(const SessionEnginesContext& context);
 };

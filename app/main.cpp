@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 void fail(const QString& message) {
@@ -173,11 +171,6 @@ int main(int argc, char** argv) {
                             << (config.sourceFile.isEmpty() ? QStringLiteral("built-in defaults") : config.sourceFile)
                             << '\n';
         return 0;
-    }
-    if (config.platform.dial == qovane::PlatformKind::Native && geteuid() != 0) {
-        fail(QStringLiteral("dial=native needs root: pppd, xl2tpd and the tunnel's routes are changed on the "
-                            "machine; run as root or set dial=emulated in [platform]"));
-        return qovane::configErrorExitCode;
     }
     if (parser.isSet(options.headless))
         return runHeadless(parser, options, config);

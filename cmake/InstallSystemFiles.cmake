@@ -1,12 +1,15 @@
 # Runs inside `cmake --install` (and CPack's install): writes the files that name installed paths
 # for the prefix being installed to, compresses the manual pages and the changelog, and installs
 # them. A Debian install (prefix /usr) puts the systemd unit in /lib/systemd/system, where Debian
-# 12 keeps the units its packages ship; any other prefix gets it under that prefix.
+# 12 keeps the units its packages ship, and the machine's client configuration in /etc/xdg; any
+# other prefix gets them under that prefix.
 set(QOVANE_HELPER_PATH "${CMAKE_INSTALL_PREFIX}/libexec/qovane-helper")
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     set(unit_dir /lib/systemd/system)
+    set(config_dir /etc/xdg/qovane)
 else()
     set(unit_dir "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
+    set(config_dir "${CMAKE_INSTALL_PREFIX}/etc/xdg/qovane")
 endif()
 
 file(REMOVE_RECURSE "${QOVANE_STAGE}")
@@ -35,5 +38,6 @@ qovane_install_file(qovane.1.gz "${CMAKE_INSTALL_PREFIX}/share/man/man1")
 qovane_install_file(qovane-service.1.gz "${CMAKE_INSTALL_PREFIX}/share/man/man1")
 qovane_install_file(qovane-helper.8.gz "${CMAKE_INSTALL_PREFIX}/share/man/man8")
 qovane_install_file(changelog.gz "${CMAKE_INSTALL_PREFIX}/share/doc/qovane")
+file(INSTALL "${QOVANE_LINUX_FILES}/qovane.conf" DESTINATION "${config_dir}" ${permissions})
 file(INSTALL "${QOVANE_CONFIGURED}/copyright" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/doc/qovane"
      ${permissions})

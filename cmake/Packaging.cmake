@@ -10,9 +10,7 @@ set(QOVANE_PACKAGE_MAINTAINER "Qovane developers <maintainers@qovane.example>"
 install(TARGETS qovane RUNTIME DESTINATION bin)
 # The reference line service: the demo runs it, and a provider can run its own lines with it.
 install(TARGETS qovane-service RUNTIME DESTINATION bin)
-if(TARGET qovane-helper)
-    install(TARGETS qovane-helper RUNTIME DESTINATION libexec)
-endif()
+install(TARGETS qovane-helper RUNTIME DESTINATION libexec)
 
 set(QOVANE_LINUX_FILES ${PROJECT_SOURCE_DIR}/packaging/linux)
 install(FILES ${QOVANE_LINUX_FILES}/org.qovane.Helper.conf DESTINATION share/dbus-1/system.d)
@@ -54,7 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the programs the client and the helper run or talk to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ppp, pptp-linux, xl2tpd, dbus, polkitd | policykit-1")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QOVANE_LINUX_FILES}/postinst ${QOVANE_LINUX_FILES}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QOVANE_LINUX_FILES}/postinst ${QOVANE_LINUX_FILES}/postrm
+    ${QOVANE_LINUX_FILES}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The prefix-dependent paths are taken from CMAKE_INSTALL_PREFIX while installing; a DESTDIR
 # install keeps it /usr inside the package.
@@ -73,8 +72,6 @@ add_test(NAME package.lintian COMMAND ${CMAKE_COMMAND} -E env QOVANE_BUILD_DIR=$
 set_tests_properties(package.lintian PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The bus policy as the system bus applies it, against the real helper (root only).
-if(TARGET qovane-helper)
-    add_test(NAME package.bus_policy COMMAND ${PROJECT_SOURCE_DIR}/tests/package/bus-policy
-                                             ${QOVANE_LINUX_FILES}/org.qovane.Helper.conf $<TARGET_FILE:qovane-helper>)
-    set_tests_properties(package.bus_policy PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
-endif()
+add_test(NAME package.bus_policy COMMAND ${PROJECT_SOURCE_DIR}/tests/package/bus-policy
+                                         ${QOVANE_LINUX_FILES}/org.qovane.Helper.conf $<TARGET_FILE:qovane-helper>)
+set_tests_properties(package.bus_policy PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -88,14 +88,20 @@ QDBusMessage writeEntry(const QDBusMessage& call, CallContext& context) {
     return call.createReply(context.session.dialer().writeEntry(name, entry));
 }
 
-QDBusMessage setCredentials(const QDBusMessage& call, CallContext& context) {
-    const QString name = textAt(call, 0);
-    if (QString fault = checkEntryName(name); !fault.isEmpty())
-        return refuse(call, fault);
+// Both take an entry's name, then a user name and a password for it.
+QString checkNamedCredentials(const QDBusMessage& call) {
+    if (QString fault = checkEntryName(textAt(call, 0)); !fault.isEmpty())
+        return fault;
     for (int index : {1, 2})
         if (QString fault = checkCredential(textAt(call, index)); !fault.isEmpty())
-            return refuse(call, fault);
-    return call.createReply(context.session.dialer().setCredentials(name, textAt(call, 1), textAt(call, 2)));
+            return fault;
+    return {};
+}
+
+QDBusMessage setCredentials(const QDBusMessage& call, CallContext& context) {
+    if (QString fault = checkNamedCredentials(call); !fault.isEmpty())
+        return refuse(call, fault);
+    return call.createReply(context.session.dialer().setCredentials(textAt(call, 0), textAt(call, 1), textAt(call, 2)));
 }
 
 QDBusMessage credentials(const QDBusMessage& call, CallContext& context) {
@@ -125,13 +131,9 @@ QDBusMessage deleteEntry(const QDBusMessage& call, CallContext& context) {
 }
 
 QDBusMessage dial(const QDBusMessage& call, CallContext& context) {
-    const QString name = textAt(call, 0);
-    if (QString fault = checkEntryName(name); !fault.isEmpty())
+    if (QString fault = checkNamedCredentials(call); !fault.isEmpty())
         return refuse(call, fault);
-    for (int index : {1, 2})
-        if (QString fault = checkCredential(textAt(call, index)); !fault.isEmpty())
-            return refuse(call, fault);
-    const DialStart start = context.session.dialer().dial(name, textAt(call, 1), textAt(call, 2));
+    const DialStart start = context.session.dialer().dial(textAt(call, 0), textAt(call, 1), textAt(call, 2));
     return call.createReply(QVariantList{start.error, qulonglong(start.handle)});
 }
 

@@ -86,7 +86,7 @@ QCoro::Task<> HelperObject::serve(QDBusMessage call) {
         bus_.send(call.createReply());
         co_return;
     }
-    if (method->changesMachine && authorized_.count(caller) == 0) {
+    if (method->changesMachine && authorized_.count(caller) == 0 && !nothingToTake(call)) {
         const Authorization answer = co_await authority_.check(caller, QString::fromLatin1(helper_wire::connectAction));
         if (answer != Authorization::granted) {
             bus_.send(call.createErrorReply(QString::fromLatin1(helper_wire::notAuthorizedError), refusal(answer)));
@@ -95,6 +95,11 @@ QCoro::Task<> HelperObject::serve(QDBusMessage call) {
         authorized_.insert(caller);
     }
     answer(call);
+}
+
+bool HelperObject::nothingToTake(const QDBusMessage& call) const {
+    return call.member() == QLatin1String("TakeKeptLockout") &&
+           !keptLockouts_.isKeptFor(bus_.interface()->serviceUid(call.service()));
 }
 
 void HelperObject::answer(const QDBusMessage& call) {

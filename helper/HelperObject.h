@@ -43,6 +43,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> serve(QDBusMessage call);
     ClientSession& sessionOf(const QString& busName);
+    // Taking over a lockout when none is kept changes nothing, and needs no one's permission.
+    bool nothingToTake(const QDBusMessage& call) const;
     void answer(const QDBusMessage& call);
     void endSession(const QString& busName, bool finished);
     void clientLeft(const QString& busName);

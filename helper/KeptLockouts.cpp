@@ -21,6 +21,10 @@ QString KeptLockouts::holder(uint uid) const {
     return QStringLiteral("kept/") + QString::number(uid);
 }
 
+bool KeptLockouts::isKeptFor(uint uid) const {
+    return QFile::exists(path(uid));
+}
+
 void KeptLockouts::holdIpv6Again() {
     const QStringList files = QDir(folder_).entryList({filePrefix + QLatin1Char('*') + fileSuffix}, QDir::Files);
     for (const QString& file : files) {

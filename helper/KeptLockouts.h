@@ -24,6 +24,7 @@ public:
 
     // At the helper's start: every kept lockout that kept IPv6 off holds it again.
     void holdIpv6Again();
+    bool isKeptFor(uint uid) const;
     // Adds to what the user's lockout keeps.
     void keep(uint uid, const Lockout& lockout);
     // What was kept for the user, now no longer kept: the caller holds it from here on. IPv6

@@ -26,7 +26,9 @@ inline constexpr char notAuthorizedError[] = "org.qovane.Helper.Error.NotAuthori
 inline constexpr char notOwnerError[] = "org.qovane.Helper.Error.NotOwner";
 
 // One method of the interface: its name, the D-Bus signatures of its arguments and of its
-// answer, and whether it changes the machine (and so asks polkit first).
+// answer, and whether it changes the machine (and so asks polkit first). KeepLockout only
+// records a choice about the caller's own changes; TakeKeptLockout asks polkit only when there
+// is a lockout to take, so a start with nothing kept never prompts.
 struct MethodDescription {
     const char* name;
     const char* inSignature;
@@ -58,7 +60,7 @@ inline constexpr MethodDescription helperMethods[] = {
     {"ClientAddress", "t", "s", false},
     {"ErrorText", "u", "s", false},
     {"L2tpReadiness", "", "u", false},
-    {"KeepLockout", "b", "", true},
+    {"KeepLockout", "b", "", false},
     {"TakeKeptLockout", "", "a(uuuuuuuuuuuuuu)", true},
     {"Finish", "", "", false},
 };

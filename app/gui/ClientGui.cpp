@@ -63,7 +63,10 @@ public:
           browserView_(*mainWindow_.regionBar(), *mainWindow_.lineTree()),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
           refresh_({state_, client_, browser_, mainView_, localizer_}), hotkeys_(makeHotkeyService()),
-          panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
+          panel_({state_, panelView_, settings_, *hotkeys_, localizer_,
+                  [this](bool keep) {
+                      engines_.lockoutChosen(keep);
+                  }}),
           engines_({state_, config_, scheduler_, localizer_, client_, mainView_, shell_, panel_, browser_, browserView_,
                     *hotkeys_,
                     [this] {
@@ -185,6 +188,8 @@ int ClientGui::run() {
                              &startup, &refresh_, &singleTest_});
     if (engines_.network.recoverLeftovers().restoredAnything())
         lifecycle.reportRecoveredNetwork();
+    if (engines_.adoptKeptLockout())
+        lifecycle.reportKeptLockout();
     // A desktop log-out or a service manager ends the client the way the tray's exit does;
     // before sign-in, closing the sign-in window leads there.
     bool signedIn = false;
@@ -198,6 +203,7 @@ int ClientGui::run() {
     signedIn = signIn();
     if (!signedIn) {
         lifecycle.exitPath();
+        engines_.finishWithHelper();
         return 0;
     }
     AdvancedSettings(advanced_).load();
@@ -211,8 +217,9 @@ int ClientGui::run() {
     mainWindow_.closeRequest = [&lifecycle] {
         return lifecycle.closeRequest();
     };
-    mainWindow_.closing = [&lifecycle] {
+    mainWindow_.closing = [this, &lifecycle] {
         lifecycle.exitPath();
+        engines_.finishWithHelper();
         QCoreApplication::quit();
     };
 

@@ -89,7 +89,10 @@ public:
           loginWindow_(out), mainWindow_(out), lineChoice_(mainWindow_), actions_(options.acceptUpdate),
           reminder_(state_.service, scheduler_, mainWindow_, localizer_),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
-          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_}),
+          hotkeys_(makeHotkeyService()), panel_({state_, panelView_, settings_, *hotkeys_, localizer_,
+                                                 [this](bool keep) {
+                                                     engines_.lockoutChosen(keep);
+                                                 }}),
           engines_({state_,
                     config_,
                     scheduler_,
@@ -127,6 +130,8 @@ private:
     QCoro::Task<int> run() {
         if (engines_.network.recoverLeftovers().restoredAnything())
             lifecycle().reportRecoveredNetwork();
+        if (engines_.adoptKeptLockout())
+            lifecycle().reportKeptLockout();
         const LoginOutcome outcome = co_await signIn();
         if (outcome != LoginOutcome::SignedIn)
             co_return exitCodeOf(outcome);
@@ -144,6 +149,7 @@ private:
         if (exitCode == headlessExit::signedIn && options_.connect)
             co_await stayConnected();
         lifecycle().exitPath();
+        engines_.finishWithHelper();
         co_return exitCode;
     }
 

@@ -286,11 +286,30 @@ AppConfig parseConfigText(const QString& text, const QString& fileName) {
     return config;
 }
 
-QString defaultConfigPath() {
+namespace {
+
+QString userConfigPath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/qovane/qovane.conf");
+}
+
+} // namespace
+
+QString defaultConfigPath() {
+    const QString user = userConfigPath();
+    if (QFileInfo::exists(user))
+        return user;
+    QString machineDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (machineDirs.isEmpty())
+        machineDirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : machineDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString machine = dir + QLatin1String("/qovane/qovane.conf");
+        if (QFileInfo::exists(machine))
+            return machine;
+    }
+    return user;
 }
 
 AppConfig loadConfig(const QString& explicitPath) {

@@ -20,7 +20,10 @@ inline constexpr int configErrorExitCode = 4;
 // Reads configuration text; keys that are absent keep their built-in defaults.
 AppConfig parseConfigText(const QString& text, const QString& fileName);
 
-// "$XDG_CONFIG_HOME/qovane/qovane.conf" (XDG_CONFIG_HOME defaulting to ~/.config).
+// The user's "$XDG_CONFIG_HOME/qovane/qovane.conf" (XDG_CONFIG_HOME defaulting to ~/.config)
+// when it exists; else the machine's, the first "DIR/qovane/qovane.conf" that exists for a DIR
+// of $XDG_CONFIG_DIRS (default /etc/xdg), where the package or an administrator sets what every
+// user starts with; else the user's path. The file found is read whole; files are not merged.
 QString defaultConfigPath();
 
 // The file named on the command line (which must exist), else the default file when it

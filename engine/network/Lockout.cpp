@@ -1,5 +1,7 @@
 #include "engine/network/Lockout.h"
 
+#include "core/ports/RouteAddress.h"
+#include "core/ports/RouteTable.h"
 #include "core/text/TextTools.h"
 #include "engine/common/SessionState.h"
 #include "engine/network/Ipv6Guard.h"
@@ -24,6 +26,28 @@ bool Lockout::buildDefaultRoute() {
     lists.localGatewayInterface = RouteEngine::noArpInterface;
     lists.localGatewayInterface = engine_.findArpInterface(lists.localGateway);
     return true;
+}
+
+// The gateway comes from the row, not from the table: with the default routes gone, the table's
+// first row no longer names it.
+void Lockout::adoptRemovedDefaultRoutes(const std::vector<ForwardRow>& rows) {
+    SessionState& state = engine_.context().state;
+    const ForwardRow* chosen = nullptr;
+    for (const ForwardRow& row : rows) {
+        if (row.destination == 0 && row.mask == 0 && (!chosen || row.metric1 < chosen->metric1))
+            chosen = &row;
+    }
+    if (!chosen || state.routes.defaultRoutesRemoved)
+        return;
+    RouteLists& lists = engine_.lists();
+    lists.removedDefaultRoutes.clearDestinations();
+    lists.localGateway = routeValueToText(chosen->nextHop);
+    lists.removedDefaultRoutes.set(0, {anyAddress, anyAddress, lists.localGateway});
+    lists.localGatewayInterface =
+        chosen->interfaceIndex != 0 ? chosen->interfaceIndex : engine_.findArpInterface(lists.localGateway);
+    state.routes.defaultRoutesRemoved = true;
+    if (Ipv6Guard* ipv6 = engine_.context().ipv6)
+        ipv6->hold(Ipv6Guard::Reason::lockout);
 }
 
 void Lockout::buildDefaultRestoreRoute() {

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace qovane {
 
 class RouteEngine;
+struct ForwardRow;
 
 // Keeps the computer off the internet while no session of the service is up: the default
 // routes go and only host routes to the local DNS servers and to the line stay on the local
@@ -28,6 +31,13 @@ public:
     // Puts the default route back through the gateway found when it was deleted; also run at
     // exit.
     void restoreDefaultRoutes();
+
+    // At start: default routes that an earlier run deleted and left deleted, its lockout kept
+    // past its end, become this run's removal, as if engaged here. The one with the lowest
+    // metric names the gateway and interface the restore uses; IPv6 stays blocked with it.
+    // Rows that are no default route are ignored; nothing changes when none is left or the
+    // default routes are removed already.
+    void adoptRemovedDefaultRoutes(const std::vector<ForwardRow>& rows);
 
 private:
     RouteEngine& engine_;

@@ -41,6 +41,13 @@ quint32 RouteEngine::findArpInterface(const QString& address) const {
 
 bool RouteEngine::buildBypassRoute() {
     lists_.bypassRoute.clearDestinations();
+    // With the lockout's removal in place (one a run before this left, say) the table's first
+    // row is no default route and its next hop no gateway; the one found at the removal is still
+    // the local gateway, and the restore must keep using it.
+    if (context_.state.routes.defaultRoutesRemoved && !lists_.localGateway.isEmpty()) {
+        lists_.bypassRoute.set(0, {context_.state.service.bypassHostIp, hostMask, lists_.localGateway});
+        return true;
+    }
     const auto gateway = findLocalGateway();
     if (!gateway)
         return false;

@@ -99,6 +99,15 @@ void MainLifecycle::reportRecoveredNetwork() {
                                                "restored")));
 }
 
+void MainLifecycle::reportKeptLockout() {
+    context_.mainWindow.showMessage(
+        MessageKind::Information,
+        context_.localizer.text(
+            QStringLiteral("上次程序未正常退出，本地网络锁定仍然有效；关闭锁定后连接，或退出程序，即可恢复"),
+            QStringLiteral("An unfinished session left the local network lockout in place; "
+                           "connecting with the lockout switched off, or exiting, lifts it")));
+}
+
 void MainLifecycle::about() {
     const Localizer& localizer = context_.localizer;
     context_.shell.showInformation(localizer.text(QStringLiteral("关于"), QStringLiteral("About")),

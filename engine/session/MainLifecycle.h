@@ -62,6 +62,9 @@ public:
     // Tells the user, in one line, that the network left changed by an unfinished run was
     // given back at start.
     void reportRecoveredNetwork();
+    // Tells the user, in one line, that the lockout an unfinished run kept still holds, and
+    // what ends it.
+    void reportKeptLockout();
 
 private:
     void cancelFlows();

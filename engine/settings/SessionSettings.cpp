@@ -235,6 +235,8 @@ void SessionSettings::mirror(PanelGroup group, const QString& loadedText) {
     });
     if (group == PanelGroup::Hotkey)
         applyHotkey();
+    if (group == PanelGroup::Lockout && context_.lockoutChosen)
+        context_.lockoutChosen(on);
 }
 
 // A key another program holds is told, so the user can choose another one rather than wait for

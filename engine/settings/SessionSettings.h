@@ -20,6 +20,8 @@ struct SessionSettingsContext {
     SettingsStore& settings;
     HotkeyService& hotkeys;
     const Localizer& localizer;
+    // Told the lockout switch each time it is loaded or saved; none tells nobody.
+    std::function<void(bool)> lockoutChosen = {};
 };
 
 // The main window's session settings panel (automatic IP change, IP-change hotkey, cache

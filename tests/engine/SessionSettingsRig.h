@@ -24,7 +24,10 @@ inline constexpr int kHotkeyId = SessionSettings::kHotkeyId;
 
 // One main window with its panel as designed, its own state and hotkeys, over a shared store.
 struct Session {
-    explicit Session(SettingsStore& store) : engine({state, panel, store, hotkeys, localizer}) {
+    explicit Session(SettingsStore& store)
+        : engine({state, panel, store, hotkeys, localizer, [this](bool keep) {
+                      lockoutTold.append(keep);
+                  }}) {
         window.setText(QStringLiteral("acltime"), QStringLiteral("180"));
         window.setText(QStringLiteral("redialtime"), QStringLiteral("30"));
         window.setText(QStringLiteral("shortcutname"), QStringLiteral("F6"));
@@ -37,6 +40,8 @@ struct Session {
     // The panel's controls by name, as the main window maps them.
     NamedSettingsPanelView panel{window};
     EmulatedHotkeyService hotkeys;
+    // What the panel told of the lockout switch, oldest first.
+    QList<bool> lockoutTold;
     SessionSettings engine;
 };
 

@@ -240,6 +240,28 @@ TEST_F(SessionSettingsTest, UnwritableSettingsLeaveTheMirrorsAsTheyWere) {
     EXPECT_TRUE(session.hotkeys.events().isEmpty());
 }
 
+// Whoever keeps the lockout past the run learns the switch as it is stored, and only then.
+TEST_F(SessionSettingsTest, TheLockoutSwitchIsToldAtEachLoadAndSaveThatReachesIt) {
+    plantBool(kStopLocalCheck, true);
+    Session session(settings);
+    session.engine.loadSettings();
+    show(session.window, Panel{});
+    session.engine.saveSettings();
+    ASSERT_EQ(session.lockoutTold, (QList<bool>{true, false}));
+
+    Panel refused = withBothOn("45");
+    refused.lockout = true;
+    show(session.window, refused);
+    session.engine.saveSettings();
+    settings.setReadOnly(kUserScope, true);
+    Panel unwritable;
+    unwritable.lockout = true;
+    show(session.window, unwritable);
+    session.engine.saveSettings();
+
+    EXPECT_EQ(session.lockoutTold, (QList<bool>{true, false}));
+}
+
 TEST_F(SessionSettingsTest, StoredIntervalThatIsNoNumberIsRefusedOnlyWhenUsed) {
     plantText(kAclTime, "3o");
     plantBool(kAclCheck, true);

@@ -64,6 +64,14 @@ TEST_F(HelperBusTest, PolkitsAnswerDecidesEveryChangeAndIsAskedAboutTheCaller) {
     }
 }
 
+TEST_F(HelperBusTest, AStartWithNothingKeptAsksPolkitNothing) {
+    setPolkitAnswer(QStringLiteral("no"));
+    QDBusConnection caller = client(QStringLiteral("alice"));
+    EXPECT_TRUE(listIn<ForwardRow>(call(caller, QStringLiteral("TakeKeptLockout"))).isEmpty());
+    EXPECT_EQ(call(caller, QStringLiteral("KeepLockout"), {true}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(inspect(QStringLiteral("Questions")).arguments().value(0).toStringList().isEmpty());
+}
+
 TEST_F(HelperBusTest, AYesIsAskedForOncePerCaller) {
     QDBusConnection caller = client(QStringLiteral("alice"));
     call(caller, QStringLiteral("BlockIpv6"));

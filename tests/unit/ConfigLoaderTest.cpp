@@ -421,19 +421,30 @@ class DefaultConfigFileTest : public ConfigLoaderTest {
 protected:
     void SetUp() override {
         ConfigLoaderTest::SetUp();
-        hadXdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        savedXdg_ = qgetenv("XDG_CONFIG_HOME");
+        for (Saved& saved : saved_) {
+            saved.wasSet = qEnvironmentVariableIsSet(saved.name);
+            saved.value = qgetenv(saved.name);
+        }
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
+        // Two machine folders, so the search goes past the first; neither holds a file yet.
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir_.filePath(QStringLiteral("etc1")) + QLatin1Char(':') +
+                                                     dir_.filePath(QStringLiteral("etc2"))));
     }
     void TearDown() override {
-        if (hadXdg_)
-            qputenv("XDG_CONFIG_HOME", savedXdg_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
+        for (const Saved& saved : saved_) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
     }
 
-    bool hadXdg_ = false;
-    QByteArray savedXdg_;
+    struct Saved {
+        const char* name;
+        bool wasSet = false;
+        QByteArray value;
+    };
+    Saved saved_[2] = {{"XDG_CONFIG_HOME"}, {"XDG_CONFIG_DIRS"}};
 };
 
 TEST_F(DefaultConfigFileTest, AbsentDefaultFileGivesDefaults) {
@@ -446,6 +457,17 @@ TEST_F(DefaultConfigFileTest, PresentDefaultFileIsRead) {
     const AppConfig config = loadConfig(QString());
     EXPECT_EQ(config.protocol.viewTokenDrop, 7);
     EXPECT_EQ(config.sourceFile, path);
+}
+
+TEST_F(DefaultConfigFileTest, TheMachinesFileServesUsersWithoutTheirOwn) {
+    const QString machine =
+        writeFile(QStringLiteral("etc2/qovane/qovane.conf"), "[platform]\nnetwork = native\ndial = native\n");
+    EXPECT_EQ(loadConfig(QString()).sourceFile, machine);
+    const QString own = writeFile(QStringLiteral("qovane/qovane.conf"), "[protocol]\nview_token_drop = 7\n");
+    const AppConfig config = loadConfig(QString());
+    EXPECT_EQ(config.sourceFile, own);
+    // The user's file replaces the machine's whole.
+    EXPECT_EQ(config.platform.network, PlatformKind::Emulated);
 }
 
 TEST_F(DefaultConfigFileTest, MalformedDefaultFileIsNotIgnored) {
