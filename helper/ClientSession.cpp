@@ -105,13 +105,19 @@ std::vector<ForwardRow> ClientSession::adoptKeptLockout(KeptLockouts& kept) {
 }
 
 void ClientSession::hangUpAll() {
-    // Ending the dialer hangs up every call, waiting briefly for pppd to say goodbye and killing
-    // what is left; its hooks do not run, and the journal gives back the tunnels' routes.
+    for (const ActiveConnection& connection : dialer_->connections())
+        dialer_->hangUp(connection.handle);
+}
+
+void ClientSession::endDialer() {
+    // Ending the dialer waits briefly for pppd's goodbye and kills what is left; its hooks do
+    // not run, and the journal has given back the tunnels' routes already.
     dialer_.reset();
     ipv6_.release(id_ + QLatin1String("/tunnel"));
 }
 
 void ClientSession::abandon(KeptLockouts& kept) {
+    // The dials are told to end first, and the network is given back while pppd says goodbye.
     hangUpAll();
     std::vector<JournalEntry> entries = readJournal(journal_.path());
     if (keepLockout_) {
@@ -133,6 +139,7 @@ void ClientSession::abandon(KeptLockouts& kept) {
     HeldIpv6Blocker clientIpv6(ipv6_, clientHolder());
     recoverNetwork(journal_.path(), machine_.routes, machine_.dns, &clientIpv6);
     ipv6_.release(clientHolder());
+    endDialer();
 }
 
 void ClientSession::finish() {

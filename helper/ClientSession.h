@@ -55,6 +55,7 @@ public:
 
 private:
     void hangUpAll();
+    void endDialer();
     QString clientHolder() const { return id_ + QLatin1String("/client"); }
 
     MachineNetwork& machine_;

@@ -120,6 +120,8 @@ int main(int argc, char* argv[]) {
         [&scheduler, runtimeFolder, programs](const QString& sessionId, TunnelLinkHooks hooks) {
             auto dialer = std::make_unique<PppDialer>(
                 scheduler, DialRuntimeFolder(runtimeFolder + QLatin1Char('/') + sessionId), programs);
+            // A client that left gets its dials ended within a second of its leaving.
+            dialer->setClosingGraceMs(1000);
             dialer->setOnLinkUp(
                 [hooks](const TunnelLink& link) { hooks.linkUp(link.interfaceName, link.serverAddress); });
             dialer->setOnLinkDown([hooks](const TunnelLink& link) { hooks.linkDown(link.interfaceName); });

@@ -70,7 +70,7 @@ PppDialer::~PppDialer() {
     // the network journal gives back what they left.
     for (auto& [handle, call] : calls_)
         call->hangUp(scheduler_.now());
-    for (int waited = 0; waited < PppCall::hangUpGraceMs; waited += 50) {
+    for (int waited = 0; waited < closingGraceMs_; waited += 50) {
         bool anyLive = false;
         for (auto& [handle, call] : calls_) {
             call->update(scheduler_.now());

@@ -37,6 +37,10 @@ public:
     PppDialer(Scheduler& scheduler, DialRuntimeFolder folder = DialRuntimeFolder(), PppPrograms programs = {});
     ~PppDialer() override;
 
+    // How long destroying the dialer waits for pppd's goodbye to the server before killing what
+    // still runs (default: as a hang-up waits).
+    void setClosingGraceMs(int graceMs) { closingGraceMs_ = graceMs; }
+
     // Told when a tunnel's link comes up and when it ends, so the session's routes follow it.
     void setOnLinkUp(std::function<void(const TunnelLink&)> hook);
     void setOnLinkDown(std::function<void(const TunnelLink&)> hook);
@@ -78,6 +82,7 @@ private:
     std::function<void(const TunnelLink&)> onLinkUp_;
     std::function<void(const TunnelLink&)> onLinkDown_;
     std::atomic<DialState> state_{DialState{}};
+    int closingGraceMs_ = PppCall::hangUpGraceMs;
 };
 
 } // namespace qovane
