@@ -1,5 +1,7 @@
 #include "helper/ArgumentChecks.h"
 
+#include "adapters/linux/ResolvConfText.h"
+
 #include <QStringTokenizer>
 #include <QtEndian>
 
@@ -46,40 +48,6 @@ bool isAsciiDigit(QChar c) {
 
 bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// The blanks the resolver-file adapter splits on: ASCII ones only.
-bool isServerSeparator(QChar c) {
-    return c == u',' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
-bool isScopeName(QStringView scope) {
-    if (scope.isEmpty() || scope.size() > maxInterfaceNameBytes)
-        return false;
-    return std::all_of(scope.begin(), scope.end(), [](QChar c) {
-        return isAsciiLetter(c) || isAsciiDigit(c) || c == u'.' || c == u'_' || c == u'-';
-    });
-}
-
-// inet_pton rather than a lenient parser: "127.1" and other shorthands are refused, so what is
-// accepted reads the same to every later reader.
-bool isServerAddress(QStringView text) {
-    constexpr qsizetype longestAddress = INET6_ADDRSTRLEN + 1 + maxInterfaceNameBytes;
-    // Blanks and controls too: a NUL would end the text early for inet_pton.
-    const auto printable = [](QChar c) {
-        return c > u' ' && c <= u'~';
-    };
-    if (text.size() > longestAddress || !std::all_of(text.begin(), text.end(), printable))
-        return false;
-    const QByteArray bytes = text.toLatin1();
-    in_addr v4{};
-    if (inet_pton(AF_INET, bytes.constData(), &v4) == 1)
-        return true;
-    const qsizetype percent = text.indexOf(u'%');
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, (percent < 0 ? bytes : bytes.left(percent)).constData(), &v6) != 1)
-        return false;
-    return percent < 0 || isScopeName(text.mid(percent + 1));
 }
 
 // Letters, digits and hyphens, not at either end (RFC 1123).
@@ -173,27 +141,15 @@ QString checkAdapterName(const QString& name) {
 QString checkNameServers(const QString& servers) {
     if (servers.isEmpty())
         return {};
+    // Checked first, so a list of any length is refused without being read.
     if (servers.size() > maxNameServersLength)
         return reason("the server list is longer than 512 characters");
-    const QStringView text(servers);
-    int count = 0;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        if (isServerSeparator(text[start])) {
-            ++start;
-            continue;
-        }
-        qsizetype end = start;
-        while (end < text.size() && !isServerSeparator(text[end]))
-            ++end;
-        if (++count > maxNameServers)
-            return reason("the server list has more than 8 servers");
-        if (!isServerAddress(text.mid(start, end - start)))
-            return reason("a server is not an IPv4 or IPv6 address");
-        start = end;
-    }
-    if (count == 0)
-        return reason("the server list names no server");
+    // The same reading the resolver file gets, so what passes here is what it writes.
+    const std::optional<QStringList> parsed = resolv_conf::parseServers(servers);
+    if (!parsed)
+        return reason("the server list holds something other than IPv4 or IPv6 addresses");
+    if (parsed->size() > maxNameServers)
+        return reason("the server list has more than 8 servers");
     return {};
 }
 

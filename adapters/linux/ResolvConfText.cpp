@@ -44,8 +44,10 @@ bool isScopeName(const QByteArray& scope) {
 // inet_pton rather than a lenient parser: shorthand forms such as "127.1" are refused, so what
 // reaches the file is exactly an address the resolver reads the same way.
 bool isAddress(const QString& text) {
+    // Control characters too: inet_pton would stop at a NUL and take what came before it for
+    // the whole text, and the rest would reach the file.
     for (const QChar c : text) {
-        if (c.unicode() > 0x7e)
+        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
             return false;
     }
     const QByteArray bytes = text.toLatin1();

@@ -138,6 +138,8 @@ TEST_F(ResolvConfDnsConfigTest, RefusesTextThatIsNotAddressesAndWritesNothing) {
         QStringLiteral("fe80::1%a-name-far-too-long"),
         QStringLiteral("2001:db8::g"),
         QStringLiteral("１９２.0.2.1"),
+        // A NUL ends the text for inet_pton; what follows it must not reach the file.
+        QStringLiteral("192.0.2.1") + QChar(0) + QStringLiteral("junk"),
         QStringLiteral(","),
         QStringLiteral(" "),
     };
