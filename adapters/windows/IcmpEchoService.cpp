@@ -67,16 +67,18 @@ std::optional<int> IcmpEchoService::echo(const QString& host, int payloadBytes, 
     if (!target || !handle.isOpen())
         return std::nullopt;
 
-    std::vector<unsigned char> payload(std::size_t(std::clamp(payloadBytes, 0, maximalPayloadBytes)));
+    const auto payloadSize = std::size_t(std::clamp(payloadBytes, 0, maximalPayloadBytes));
+    // Never empty, so the request data is a real pointer even for an empty payload.
+    std::vector<unsigned char> payload(std::max<std::size_t>(payloadSize, 1));
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<unsigned char>('a' + i % 23);
     IP_OPTION_INFORMATION options{};
     options.Ttl = UCHAR(std::clamp(ttl, 1, 255));
     // The buffer holds ICMP_ECHO_REPLY structures, so it is laid out for them.
-    std::vector<ICMP_ECHO_REPLY> reply(replyBufferSize(payload.size()) / sizeof(ICMP_ECHO_REPLY) + 1);
+    std::vector<ICMP_ECHO_REPLY> reply(replyBufferSize(payloadSize) / sizeof(ICMP_ECHO_REPLY) + 1);
 
     const DWORD replies = IcmpSendEcho2(handle.get(), nullptr, nullptr, nullptr, *target, payload.data(),
-                                        WORD(payload.size()), ttl > 0 ? &options : nullptr, reply.data(),
+                                        WORD(payloadSize), ttl > 0 ? &options : nullptr, reply.data(),
                                         DWORD(reply.size() * sizeof(ICMP_ECHO_REPLY)), DWORD(timeoutMs));
     return roundTrip(replies, reply.front(), *target, timeoutMs);
 }
