@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ports/RouteTable.h"
+#include "core/text/PlatformListings.h"
+
+// winsock2 must come before windows.h, which iphlpapi pulls in.
+#include <winsock2.h>
+
+#include <iphlpapi.h>
+
+#include <optional>
+#include <vector>
+
+namespace qovane {
+
+// Conversions between IP Helper's rows and the route port's rows. IP Helper already keeps
+// addresses in network byte order (the first dotted octet in the lowest-order byte), as the
+// port does, so addresses are copied as they are and never swapped.
+
+ForwardRow forwardRowFromMib(const MIB_IPFORWARDROW& mib);
+MIB_IPFORWARDROW mibFromForwardRow(const ForwardRow& row);
+
+NeighbourRow neighbourRowFromMib(const MIB_IPNETROW& mib);
+
+// The adapter's GUID name, index, first gateway, first address and hardware address.
+AdapterInfo adapterInfoFromMib(const IP_ADAPTER_INFO& mib);
+
+// IP Helper writes "0.0.0.0" (or nothing) where an adapter has no address or gateway; the port
+// leaves such a field empty.
+QString adapterAddressText(const IP_ADDR_STRING& address);
+
+// Lowest destination first, read as the dotted form orders it (so 10.0.0.0 before 192.0.2.0
+// whatever the value's byte order), equal destinations by metric1; otherwise the system's order
+// is kept.
+void sortForwardRows(std::vector<ForwardRow>& rows);
+
+// The listing rows of the route and adapter tables as the machine identity reads them. The port's
+// adapters carry no type or DHCP flag, which the identity does not read; they are left 0.
+RouteListingRow routeListingRow(const ForwardRow& row);
+AdapterListingRow adapterListingRow(const AdapterInfo& adapter);
+
+// The interface a route is asked for on. The engine asks for a made-up index (65540) when it
+// found no neighbour entry for the gateway; the system would refuse that, while the next hop
+// still tells where the route has to leave. So a row whose interface does not exist goes out on
+// the interface that reaches its next hop, when there is one.
+quint32 interfaceForRoute(const ForwardRow& row, bool interfaceExists, std::optional<quint32> interfaceReachingNextHop);
+
+} // namespace qovane
