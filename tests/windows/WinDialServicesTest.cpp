@@ -27,7 +27,11 @@ protected:
         parameters_ = {HKEY_CURRENT_USER, base_ + QStringLiteral("\\Parameters")};
         RegDeleteTreeW(HKEY_CURRENT_USER, wide(base_));
     }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, wide(base_)); }
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, wide(base_));
+        // Left while another test program still has keys below it.
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QovaneTests");
+    }
 
     void createParameters() {
         HKEY key = nullptr;
