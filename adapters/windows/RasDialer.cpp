@@ -7,6 +7,9 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <windows.h>
+
+#include <ras.h>
 #include <raserror.h>
 #include <shlobj.h>
 
@@ -38,8 +41,8 @@ constexpr DWORD errorTextCapacity = 512;
 // so a late notification of the system finds nothing instead of freed memory.
 struct Notifiers {
     std::mutex lock;
-    std::map<ULONG_PTR, RasDialRecord*> records;
-    ULONG_PTR lastId = 0;
+    std::map<quint64, RasDialRecord*> records;
+    quint64 lastId = 0;
 };
 
 Notifiers& notifiers() {
@@ -53,6 +56,12 @@ HRASCONN connectionOf(DialHandle handle) {
 
 DialHandle handleOf(HRASCONN connection) {
     return DialHandle(reinterpret_cast<quintptr>(connection));
+}
+
+// The notifier the system calls on a thread of its own (RasDialFunc2). Answering 0 asks for no
+// further notifications of the dial: nobody listens to them any more.
+DWORD WINAPI onDialEvent(ULONG_PTR callbackId, DWORD, HRASCONN, UINT, RASCONNSTATE state, DWORD error, DWORD) {
+    return RasDialer::notify(callbackId, quint32(state), error) ? 1 : 0;
 }
 
 template <typename Structure> Structure sized() {
@@ -110,15 +119,14 @@ void RasDialer::setOnStateChanged(std::function<void(const DialState&)> hook) {
     record_->onStateChanged = std::move(hook);
 }
 
-DWORD WINAPI RasDialer::onDialEvent(ULONG_PTR callbackId, DWORD, HRASCONN, UINT, RASCONNSTATE state, DWORD error,
-                                    DWORD) {
+bool RasDialer::notify(quint64 callbackId, quint32 rasState, quint32 error) {
     Notifiers& table = notifiers();
     const std::lock_guard guard(table.lock);
     const auto found = table.records.find(callbackId);
     if (found == table.records.end())
-        return 0; // nobody listens any more: no further notifications for this dial
+        return false;
     RasDialRecord* record = found->second;
-    const DialState recorded = notifiedDialState(quint32(state), error);
+    const DialState recorded = notifiedDialState(rasState, error);
     record->state.store(recorded);
     QMetaObject::invokeMethod(
         &record->context,
@@ -127,7 +135,7 @@ DWORD WINAPI RasDialer::onDialEvent(ULONG_PTR callbackId, DWORD, HRASCONN, UINT,
                 record->onStateChanged(recorded);
         },
         Qt::QueuedConnection);
-    return 1;
+    return true;
 }
 
 quint32 RasDialer::writeEntry(const QString& name, const DialEntry& entry) {
@@ -176,12 +184,12 @@ DialStart RasDialer::dial(const QString& name, const QString& user, const QStrin
         SecureZeroMemory(&params, sizeof params);
         return {entryFieldsInvalid, 0};
     }
-    params.dwCallbackId = callbackId_;
+    params.dwCallbackId = ULONG_PTR(callbackId_);
     // Recorded before the system may call the notifier, so its first event is not overwritten.
     record_->state.store({DialProgress::Connecting, 0});
     HRASCONN connection = nullptr;
     const DWORD result =
-        RasDialW(nullptr, phonebookPath(), &params, 2, reinterpret_cast<void*>(&RasDialer::onDialEvent), &connection);
+        RasDialW(nullptr, phonebookPath(), &params, 2, reinterpret_cast<void*>(&onDialEvent), &connection);
     SecureZeroMemory(&params, sizeof params);
     if (result != ERROR_SUCCESS) {
         // A dial that failed to start may still hold a handle, which the system wants given back.

@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <windows.h>
-
-#include <ras.h>
-
 #include <functional>
 #include <memory>
 
@@ -56,18 +52,18 @@ public:
     // Shared by every user of the machine: the common application data folder's phonebook.
     static QString allUsersPhonebook();
 
-    // The notifier the system calls (RasDialFunc2); callbackId names the dialer it reports to.
-    // Public so a test can play the system's part.
-    static DWORD WINAPI onDialEvent(ULONG_PTR callbackId, DWORD subEntry, HRASCONN connection, UINT message,
-                                    RASCONNSTATE state, DWORD error, DWORD extendedError);
-    ULONG_PTR callbackId() const { return callbackId_; }
+    // What the system's notifier does with one event (a RASCONNSTATE and an error code) of a dial
+    // of the dialer that callbackId names; false when that dialer is gone. Safe from any thread;
+    // public so a test can play the system's part.
+    static bool notify(quint64 callbackId, quint32 rasState, quint32 error);
+    quint64 callbackId() const { return callbackId_; }
 
 private:
     const wchar_t* phonebookPath() const;
 
     QString phonebook_;
     quint32 countryCode_ = 0;
-    ULONG_PTR callbackId_ = 0;
+    quint64 callbackId_ = 0;
     std::unique_ptr<RasDialRecord> record_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/ports/Scheduler.h"
 
+#include <windows.h>
+
 namespace qovane {
 namespace {
 
@@ -24,6 +26,10 @@ private:
     HKEY key_ = nullptr;
 };
 
+HKEY rootKey(DialServiceParameters::Root root) {
+    return root == DialServiceParameters::Root::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
 const wchar_t* wide(const QString& text) {
     return reinterpret_cast<const wchar_t*>(text.utf16());
 }
@@ -45,8 +51,8 @@ const QStringList& WinDialServices::restartedServices() {
 
 L2tpReadiness WinDialServices::l2tpReadiness() const {
     OwnedKey key;
-    if (RegOpenKeyExW(parameters_.root, wide(parameters_.path), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.receive()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(rootKey(parameters_.root), wide(parameters_.path), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      key.receive()) != ERROR_SUCCESS)
         return L2tpReadiness::Unsupported;
     DWORD type = REG_NONE;
     DWORD value = 0;
@@ -65,9 +71,10 @@ L2tpReadiness WinDialServices::l2tpReadiness() const {
 void WinDialServices::writeProhibitIpSec(bool createParameters) {
     OwnedKey key;
     const LSTATUS opened =
-        createParameters ? RegCreateKeyExW(parameters_.root, wide(parameters_.path), 0, nullptr, 0, KEY_SET_VALUE,
-                                           nullptr, key.receive(), nullptr)
-                         : RegOpenKeyExW(parameters_.root, wide(parameters_.path), 0, KEY_SET_VALUE, key.receive());
+        createParameters
+            ? RegCreateKeyExW(rootKey(parameters_.root), wide(parameters_.path), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              key.receive(), nullptr)
+            : RegOpenKeyExW(rootKey(parameters_.root), wide(parameters_.path), 0, KEY_SET_VALUE, key.receive());
     if (opened != ERROR_SUCCESS)
         return;
     const DWORD value = withoutIpSec;

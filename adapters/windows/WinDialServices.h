@@ -6,15 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <windows.h>
-
 #include <memory>
 
 namespace qovane {
 
 // Where the dial-up service keeps its parameters.
 struct DialServiceParameters {
-    HKEY root = HKEY_LOCAL_MACHINE;
+    enum class Root { LocalMachine, CurrentUser };
+    Root root = Root::LocalMachine;
     QString path = QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\RasMan\\Parameters");
 };
 

@@ -74,11 +74,11 @@ TEST(RasStates, AStatusQueryWithoutAnAnswerHasNoState) {
 }
 
 // The system's part: notifications from a thread of its own.
-void notifyFromAnotherThread(ULONG_PTR callbackId, const std::vector<std::pair<RASCONNSTATE, DWORD>>& events,
-                             std::vector<DWORD>* answers = nullptr) {
+void notifyFromAnotherThread(quint64 callbackId, const std::vector<std::pair<quint32, quint32>>& events,
+                             std::vector<bool>* answers = nullptr) {
     std::thread system([&] {
         for (const auto& [state, error] : events) {
-            const DWORD answer = RasDialer::onDialEvent(callbackId, 1, nullptr, 0, state, error, 0);
+            const bool answer = RasDialer::notify(callbackId, state, error);
             if (answers)
                 answers->push_back(answer);
         }
@@ -95,12 +95,12 @@ TEST(RasDialerNotifier, RecordsTheLatestEventAndHandsEveryOneToTheDialersThread)
         onDialerThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
     });
 
-    std::vector<DWORD> answers;
+    std::vector<bool> answers;
     notifyFromAnotherThread(dialer.callbackId(),
                             {{RASCS_OpenPort, 0}, {RASCS_Authenticate, 0}, {RASCS_Authenticate, 691}}, &answers);
     EXPECT_EQ(dialer.dialState(), (DialState{DialProgress::Disconnected, 691}));
     EXPECT_TRUE(handed.empty()) << "the hook ran on the system's thread";
-    EXPECT_EQ(answers, (std::vector<DWORD>{1, 1, 1})) << "the system stops notifying on 0";
+    EXPECT_EQ(answers, std::vector<bool>(3, true)) << "the system stops notifying when told the dialer is gone";
 
     QCoreApplication::processEvents();
     const std::vector<DialState> expected{
@@ -119,7 +119,7 @@ TEST(RasDialerNotifier, EachDialerHearsOnlyItsOwnDials) {
 }
 
 TEST(RasDialerNotifier, ANotificationAfterTheDialerIsGoneFindsNothing) {
-    ULONG_PTR callbackId = 0;
+    quint64 callbackId = 0;
     int hookRuns = 0;
     {
         RasDialer dialer(QStringLiteral("C:\\qovane-tests\\unused.pbk"));
@@ -128,10 +128,10 @@ TEST(RasDialerNotifier, ANotificationAfterTheDialerIsGoneFindsNothing) {
         // Queued for the dialer's thread, which only gets to it after the dialer is gone.
         notifyFromAnotherThread(callbackId, {{RASCS_Connected, 0}});
     }
-    std::vector<DWORD> answers;
+    std::vector<bool> answers;
     notifyFromAnotherThread(callbackId, {{RASCS_Disconnected, 0}}, &answers);
     QCoreApplication::processEvents();
-    EXPECT_EQ(answers, std::vector<DWORD>{0});
+    EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(hookRuns, 0);
 }
 

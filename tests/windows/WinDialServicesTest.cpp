@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <windows.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +26,7 @@ class WinDialServicesTest : public testing::Test {
 protected:
     void SetUp() override {
         base_ = QStringLiteral("Software\\QovaneTests\\WinDialServices-%1").arg(GetCurrentProcessId());
-        parameters_ = {HKEY_CURRENT_USER, base_ + QStringLiteral("\\Parameters")};
+        parameters_ = {DialServiceParameters::Root::CurrentUser, base_ + QStringLiteral("\\Parameters")};
         RegDeleteTreeW(HKEY_CURRENT_USER, wide(base_));
     }
     void TearDown() override {
