@@ -36,6 +36,8 @@ static_assert(std::atomic<DialState>::is_always_lock_free);
 constexpr quint32 firstRasError = 600;
 constexpr quint32 lastRasError = 999;
 constexpr DWORD errorTextCapacity = 512;
+constexpr int hangUpWaitMs = 3000;
+constexpr int hangUpPollMs = 50;
 
 // The notifier finds its dialer through this table: a dialer leaves it before it is destroyed,
 // so a late notification of the system finds nothing instead of freed memory.
@@ -219,7 +221,20 @@ std::optional<DialProgress> RasDialer::connectionStatus(DialHandle handle) {
 quint32 RasDialer::hangUp(DialHandle handle) {
     if (handle == 0)
         return ERROR_INVALID_HANDLE;
-    return RasHangUpW(connectionOf(handle));
+    const HRASCONN connection = connectionOf(handle);
+    const DWORD result = RasHangUpW(connection);
+    if (result != ERROR_SUCCESS)
+        return result;
+    // The system keeps the line's port until it has let go of the handle; a status of
+    // "disconnected" comes earlier. Dialling again or leaving before then can leave the port
+    // open, so the wait is for the handle itself.
+    auto status = sized<RASCONNSTATUSW>();
+    for (int waited = 0; waited < hangUpWaitMs; waited += hangUpPollMs) {
+        if (RasGetConnectStatusW(connection, &status) == ERROR_INVALID_HANDLE)
+            break;
+        Sleep(hangUpPollMs);
+    }
+    return ERROR_SUCCESS;
 }
 
 std::vector<ActiveConnection> RasDialer::connections() const {

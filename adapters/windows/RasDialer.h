@@ -18,9 +18,8 @@ struct RasDialRecord;
 // dialState() and hands each change to the thread that created the dialer, where the optional
 // state hook runs. Notifications that come after the dialer is gone find nothing to record.
 //
-// hangUp() only starts the hang-up; the system wants the caller to wait until a status query
-// no longer knows the handle before dialling or leaving, which the caller does through
-// connectionStatus().
+// hangUp() returns once the system has let go of the handle, as it wants before the next dial
+// or the end of the process, or after 3 seconds at most; it blocks the calling thread meanwhile.
 class RasDialer final : public Dialer {
 public:
     // An empty phonebook path means the all-users phonebook.
