@@ -4,6 +4,8 @@
 #include "adapters/windows/RasEntryFields.h"
 #include "adapters/windows/RasStates.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 
@@ -144,6 +146,10 @@ quint32 RasDialer::writeEntry(const QString& name, const DialEntry& entry) {
     std::optional<RASENTRYW> fields = rasEntryFields(entry, countryCode_);
     if (!fields)
         return entryFieldsInvalid;
+    // The system creates the phonebook file but not its folder, which a machine that never had
+    // a dial-up connection may lack.
+    if (!phonebook_.isEmpty())
+        QDir().mkpath(QFileInfo(phonebook_).path());
     return RasSetEntryPropertiesW(phonebookPath(), reinterpret_cast<const wchar_t*>(name.utf16()), &*fields,
                                   sizeof *fields, nullptr, 0);
 }
