@@ -18,11 +18,10 @@ public:
     QCoro::Task<std::optional<QByteArray>> protect(QString secret) override;
     QCoro::Task<std::optional<QString>> unprotect(QByteArray protectedValue) override;
 
-    // The same work without the coroutine frame.
+private:
     static std::optional<QByteArray> protectNow(const QString& secret);
     static std::optional<QString> unprotectNow(const QByteArray& protectedValue);
 
-private:
     std::optional<bool> available_;
 };
 
