@@ -8,6 +8,8 @@
 
 #include <iphlpapi.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -44,5 +46,32 @@ AdapterListingRow adapterListingRow(const AdapterInfo& adapter);
 // still tells where the route has to leave. So a row whose interface does not exist goes out on
 // the interface that reaches its next hop, when there is one.
 quint32 interfaceForRoute(const ForwardRow& row, bool interfaceExists, std::optional<quint32> interfaceReachingNextHop);
+
+// Runs one of IP Helper's two-call table reads, read(buffer, &size): the first call, without a
+// buffer, must report the size it needs with `tooSmall`; the second fills the buffer. A table
+// that grows between the two calls is measured again, a few times. Nothing when the table cannot
+// be read; an empty buffer when the first call says there are no rows (ERROR_NO_DATA) and the
+// caller takes that as an empty table.
+template <typename Read>
+std::optional<std::vector<std::byte>> readIpHelperTable(Read read, DWORD tooSmall, bool noDataIsEmpty = false) {
+    constexpr int attempts = 4;
+    ULONG size = 0;
+    const DWORD first = read(nullptr, &size);
+    if (first == ERROR_NO_DATA && noDataIsEmpty)
+        return std::vector<std::byte>();
+    if (first != tooSmall)
+        return std::nullopt;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // Room for at least a table's count, so a buffer is never handed over empty.
+        std::vector<std::byte> buffer(std::max<std::size_t>(size, sizeof(DWORD) * 2));
+        size = ULONG(buffer.size());
+        const DWORD result = read(buffer.data(), &size);
+        if (result == NO_ERROR)
+            return buffer;
+        if (result != tooSmall)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 } // namespace qovane

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace qovane {
 namespace {
@@ -134,6 +135,62 @@ TEST(IpHelperRowsTest, AdapterNameThatFillsItsFieldWithoutTerminatorStaysInside)
     std::memset(mib.AdapterName, 'A', sizeof mib.AdapterName);
     std::memset(mib.Description, 'B', sizeof mib.Description);
     EXPECT_EQ(adapterInfoFromMib(mib).name, QString(qsizetype(sizeof mib.AdapterName), QLatin1Char('A')));
+}
+
+// A stand-in for one of IP Helper's table functions: call i answers results[i] and, when that
+// says the buffer is too small, reports needs[i] as the size.
+struct ScriptedRead {
+    std::vector<DWORD> results;
+    std::vector<ULONG> needs;
+    std::vector<bool> withBuffer;
+
+    DWORD operator()(std::byte* buffer, ULONG* size) {
+        const std::size_t call = withBuffer.size();
+        withBuffer.push_back(buffer != nullptr);
+        if (call >= results.size())
+            return ERROR_GEN_FAILURE;
+        if (results[call] == ERROR_INSUFFICIENT_BUFFER) {
+            *size = needs[call];
+        } else if (results[call] == NO_ERROR && (!buffer || *size < needs[call])) {
+            return ERROR_GEN_FAILURE; // a real function would have overrun
+        }
+        return results[call];
+    }
+};
+
+TEST(IpHelperRowsTest, TwoCallTableReadMeasuresThenFillsAndMeasuresAgainWhenTheTableGrew) {
+    constexpr DWORD tooSmall = ERROR_INSUFFICIENT_BUFFER;
+    struct Case {
+        const char* name;
+        std::vector<DWORD> results;
+        std::vector<ULONG> needs;
+        bool noDataIsEmpty;
+        std::optional<std::size_t> bytes; // nothing: the table cannot be read
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {"measured, then filled", {tooSmall, NO_ERROR}, {64, 64}, false, 64, 2},
+        {"grew once between the calls", {tooSmall, tooSmall, NO_ERROR}, {64, 80, 80}, false, 80, 3},
+        {"keeps growing",
+         {tooSmall, tooSmall, tooSmall, tooSmall, tooSmall},
+         {64, 80, 96, 112, 128},
+         false,
+         std::nullopt,
+         5},
+        {"first call fails otherwise", {ERROR_ACCESS_DENIED}, {0}, false, std::nullopt, 1},
+        {"second call fails", {tooSmall, ERROR_NOT_SUPPORTED}, {64, 64}, false, std::nullopt, 2},
+        {"no rows, where that is a table", {ERROR_NO_DATA}, {0}, true, 0, 1},
+        {"no rows, where that is no table", {ERROR_NO_DATA}, {0}, false, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRead read{c.results, c.needs, {}};
+        const auto buffer = readIpHelperTable(std::ref(read), tooSmall, c.noDataIsEmpty);
+        EXPECT_EQ(buffer ? std::optional<std::size_t>(buffer->size()) : std::nullopt, c.bytes);
+        EXPECT_EQ(read.withBuffer.size(), c.calls);
+        ASSERT_FALSE(read.withBuffer.empty());
+        EXPECT_FALSE(read.withBuffer.front()) << "the first call only measures";
+    }
 }
 
 ForwardRow row(const char* destination, quint32 metric, const char* nextHop = "192.0.2.1") {
