@@ -15,12 +15,12 @@ struct NetworkAdapters;
 class Scheduler;
 
 // The dial-up networking, the services around it and the browser cleaning the connection
-// engine uses. Natively, pppd dials and the session's routes follow its tunnel; the emulated
-// lines bring their VPN adapter into the emulated route table as real tunnels do. The desktop
-// user's browsers are cleaned only with the native network. A client without root dials through
-// qovane-helper.
+// engine uses. Natively, Windows dials through RAS; on Linux pppd dials (through qovane-helper
+// for a client without root) and the session's routes follow its tunnel. The emulated lines
+// bring their VPN adapter into the emulated route table as real tunnels do. The desktop user's
+// browsers are cleaned only with the native network.
 struct DialAdapters {
-    std::unique_ptr<TunnelRoutes> tunnelRoutes; // native dialling as root only
+    std::unique_ptr<TunnelRoutes> tunnelRoutes; // pppd dialling in the client only
     std::unique_ptr<Dialer> dialer;
     std::unique_ptr<DialServices> services;
     std::unique_ptr<BrowserCleaner> browserCleaner;

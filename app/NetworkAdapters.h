@@ -34,7 +34,7 @@ struct NetworkAdapters {
     // The line to qovane-helper and this run's standing with it; none unless the client acts
     // on the machine without root.
     std::shared_ptr<HelperConnection> helper;
-    std::unique_ptr<HelperSession> helperSession;
+    std::shared_ptr<HelperSession> helperSession;
     // The routes, DNS and IPv6 above are changed by the helper (dialling may be, without them).
     bool networkThroughHelper = false;
 
@@ -48,12 +48,16 @@ struct NetworkAdapters {
     // The default routes a run of this user left deleted through the helper, its lockout kept
     // past a crash; empty without the helper. Taken where recoverLeftovers runs.
     std::vector<ForwardRow> takeKeptLockout();
+    // Tells the helper whether this user's lockout outlives a crash of the client.
+    void keepLockout(bool keep);
+    // The clean exit path: the helper forgets this run's changes without undoing them.
+    void finish();
     // The helper's line, opened the first time an adapter needs it.
     std::shared_ptr<HelperConnection> helperLine();
 };
 
 // Whether the machine's own network or dialling, as configured, is reached through
-// qovane-helper: natively, in a client that does not run as root.
+// qovane-helper: natively, in a Linux client that does not run as root.
 bool throughHelper(PlatformKind kind);
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config);

@@ -1,6 +1,5 @@
 #include "app/SessionEngines.h"
 
-#include "adapters/dbus/HelperSession.h"
 #include "core/config/AppConfig.h"
 #include "core/i18n/Localizer.h"
 #include "core/ports/HotkeyService.h"
@@ -63,13 +62,11 @@ bool SessionEngines::adoptKeptLockout() {
 }
 
 void SessionEngines::lockoutChosen(bool keep) {
-    if (network.helperSession)
-        network.helperSession->keepLockout(keep);
+    network.keepLockout(keep);
 }
 
 void SessionEngines::finishWithHelper() {
-    if (network.helperSession)
-        network.helperSession->finish();
+    network.finish();
 }
 
 void SessionEngines::warnOfEmulatedDialling(const SessionEnginesContext& context) {

@@ -2,6 +2,10 @@
 #include "app/headless/HeadlessClient.h"
 #include "core/config/ConfigLoader.h"
 
+#ifdef _WIN32
+#include "app/windows/ParentConsole.h"
+#endif
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -133,6 +137,9 @@ bool needsWindows(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    qovane::useParentConsole();
+#endif
     const std::unique_ptr<QCoreApplication> instance = needsWindows(argc, argv)
                                                            ? std::make_unique<QApplication>(argc, argv)
                                                            : std::make_unique<QCoreApplication>(argc, argv);

@@ -1,12 +1,9 @@
 #include "app/gui/ClientGui.h"
 
-#include "adapters/linux/FileSettingsStore.h"
-#include "adapters/linux/KeychainSecretProtector.h"
-#include "adapters/linux/LinuxMachineIdentity.h"
-#include "adapters/linux/OpenCcConverter.h"
 #include "adapters/qt/DesktopClipboard.h"
 #include "adapters/qt/DesktopUrlOpener.h"
 #include "adapters/qt/QtScheduler.h"
+#include "app/DesktopAdapters.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
 #include "app/TerminationSignal.h"
@@ -54,9 +51,9 @@ namespace {
 class ClientGui {
 public:
     explicit ClientGui(const AppConfig& config)
-        : config_(config), localizer_(state_.languageMode, converter_), client_(config.charset),
-          settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)), mainView_(&mainWindow_),
-          lineChoice_(mainView_), panelView_(mainView_), shell_(mainWindow_),
+        : config_(config), desktop_(makeDesktopAdapters(config)), localizer_(state_.languageMode, *desktop_.converter),
+          client_(config.charset), settings_(*desktop_.settings), mainView_(&mainWindow_), lineChoice_(mainView_),
+          panelView_(mainView_), shell_(mainWindow_),
           reminder_(state_.service, scheduler_, shell_, localizer_), accountForms_{state_.service, state_.dial,
                                                                                    config_,        client_,
                                                                                    localizer_,     machine_},
@@ -118,13 +115,13 @@ private:
     const AppConfig& config_;
     SessionState state_;
     QtScheduler scheduler_;
-    OpenCcConverter converter_;
+    DesktopAdapters desktop_;
     const Localizer localizer_;
     const ServiceClient client_;
-    FileSettingsStore settings_;
-    KeychainSecretProtector secrets_;
+    SettingsStore& settings_;
+    SecretProtector& secrets_ = *desktop_.secrets;
     DesktopUrlOpener urls_;
-    LinuxMachineIdentity machine_;
+    MachineIdentity& machine_ = *desktop_.machine;
     MainWindow mainWindow_;
     WidgetControlView mainView_;
     NamedLineChoiceView lineChoice_;
@@ -147,8 +144,8 @@ private:
 
 bool ClientGui::signIn() {
     SignInSession session({state_.languageMode, state_.account, state_.service, config_, client_, localizer_,
-                           converter_, settings_, secrets_, urls_, &mainWindow_, mainView_, reminder_, accountForms_,
-                           [this](const QString& text) {
+                           *desktop_.converter, settings_, secrets_, urls_, &mainWindow_, mainView_, reminder_,
+                           accountForms_, [this](const QString& text) {
                                loadCatalog(state_, text);
                            }});
     return session.exec();

@@ -1,9 +1,7 @@
 #include "app/headless/HeadlessClient.h"
 
-#include "adapters/linux/FileSettingsStore.h"
-#include "adapters/linux/KeychainSecretProtector.h"
-#include "adapters/linux/OpenCcConverter.h"
 #include "adapters/qt/QtScheduler.h"
+#include "app/DesktopAdapters.h"
 #include "app/HotkeyAdapter.h"
 #include "app/SessionEngines.h"
 #include "app/TerminationSignal.h"
@@ -84,8 +82,8 @@ int exitCodeOf(LoginOutcome outcome) {
 class HeadlessClient {
 public:
     HeadlessClient(const AppConfig& config, const HeadlessOptions& options, QTextStream& out)
-        : config_(config), options_(options), out_(out), localizer_(state_.languageMode, converter_),
-          client_(config.charset), settings_(FileSettingsStore::defaultPaths(config.platform.settingsDir)),
+        : config_(config), options_(options), out_(out), desktop_(makeDesktopAdapters(config)),
+          localizer_(state_.languageMode, *desktop_.converter), client_(config.charset), settings_(*desktop_.settings),
           loginWindow_(out), mainWindow_(out), lineChoice_(mainWindow_), actions_(options.acceptUpdate),
           reminder_(state_.service, scheduler_, mainWindow_, localizer_),
           browser_({state_.lines, config_, lineChoice_, browserView_, settings_, clipboard_, localizer_}),
@@ -171,11 +169,11 @@ private:
     QTextStream& out_;
     SessionState state_;
     QtScheduler scheduler_;
-    OpenCcConverter converter_;
+    DesktopAdapters desktop_;
     const Localizer localizer_;
     const ServiceClient client_;
-    FileSettingsStore settings_;
-    KeychainSecretProtector secrets_;
+    SettingsStore& settings_;
+    SecretProtector& secrets_ = *desktop_.secrets;
     HeadlessUrlOpener urls_;
     HeadlessClipboard clipboard_;
     HeadlessView loginWindow_;

@@ -3,11 +3,11 @@
 #include "core/text/BoundedRead.h"
 #include "core/text/IniText.h"
 
+#include "core/text/CharsetDecoding.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -150,7 +150,7 @@ const RuleTable& rules() {
              {QStringLiteral("charset"),
               {QStringLiteral("a character set name such as GBK or UTF-8"),
                [](AppConfig& config, const QString& value) {
-                   if (value.isEmpty() || !QStringDecoder(value.toLatin1().constData()).isValid())
+                   if (value.isEmpty() || !charsetKnown(value.toLatin1()))
                        return false;
                    config.charset = value.toLatin1();
                    return true;

@@ -1,37 +1,22 @@
 #include "engine/common/HttpText.h"
 
+#include "core/text/CharsetDecoding.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 
 #include <cstdio>
 #include <memory>
 
 namespace qovane {
-
-// The body is complete: a stateful decoder would keep a character cut off at its end for a next
-// piece that never comes and drop it without a trace, so "ok" and a stray byte would read as the
-// answer "ok". Decoded as a whole, Qt's own decoders give U+FFFD for it, but the ICU ones (GBK,
-// Big5...) only count it as an error: a body with errors gets at least one U+FFFD, so it never
-// reads as a clean answer.
-QString decodeBody(const QByteArray& body, const QByteArray& charset) {
-    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(body);
-    if (decoder.hasError() && !text.contains(QChar::ReplacementCharacter))
-        text.append(QChar::ReplacementCharacter);
-    return text;
-}
-
 namespace {
 
 QString endpointOf(const QUrl& url) {
@@ -104,7 +89,7 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request) {
                          reportRefusedCertificate(url, errors);
                      });
     if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
     if (reply->error() == QNetworkReply::SslHandshakeFailedError && !certificateRefused)
         std::fprintf(stderr, "qovane: %s: TLS handshake failed: %s\n", qPrintable(endpointOf(url)),
                      qPrintable(reply->errorString()));

@@ -37,8 +37,4 @@ QCoro::Task<QString> fetchHttpText(HttpTextRequest request);
 // "iisuser_class", redirects followed.
 QCoro::Task<QString> httpGetText(QString url, QByteArray charset);
 
-// Decodes a whole body in the given charset; an unknown charset decodes as UTF-8. Bytes that are
-// no text in the charset, a character cut off at the end included, show as U+FFFD.
-QString decodeBody(const QByteArray& body, const QByteArray& charset);
-
 } // namespace qovane

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <ostream>
@@ -32,6 +36,17 @@ inline void PrintTo(const JournalEntry& entry, std::ostream* out) {
 }
 
 namespace {
+
+// A second name for the journal's file: whatever the journal does to its own name, the file as
+// it was stays readable under this one unless it was written over in place.
+bool hardLink(const QString& existing, const QString& link) {
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(link).utf16()),
+                           reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(existing).utf16()), nullptr);
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
+}
 
 using Change = NetworkJournal::RouteChange;
 
@@ -232,7 +247,7 @@ TEST_F(NetworkJournalTest, TheFileOnDiskIsWholeAfterEveryChange) {
         QFile::remove(link);
         const bool existed = QFileInfo::exists(path);
         if (existed) {
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+            ASSERT_TRUE(hardLink(path, link));
         }
         const QByteArray before = contentOf(path);
 

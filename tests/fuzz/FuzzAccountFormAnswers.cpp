@@ -6,7 +6,7 @@
 
 #include "core/i18n/Localizer.h"
 #include "core/ports/TraditionalConverter.h"
-#include "engine/common/HttpText.h"
+#include "core/text/CharsetDecoding.h"
 #include "engine/signin/AccountFormKit.h"
 #include "tests/fuzz/AnswerBody.h"
 #include "tests/fuzz/FuzzCheck.h"

@@ -5,7 +5,7 @@
 // the charset can represent comes back unchanged from the service's encoding through the
 // client's decoding.
 
-#include "engine/common/HttpText.h"
+#include "core/text/CharsetDecoding.h"
 #include "protocol/WireText.h"
 #include "tests/fuzz/FuzzCheck.h"
 

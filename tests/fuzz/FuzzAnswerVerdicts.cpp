@@ -6,7 +6,7 @@
 // only for a body without a character.
 
 #include "core/config/ProtocolConstants.h"
-#include "engine/common/HttpText.h"
+#include "core/text/CharsetDecoding.h"
 #include "engine/signin/LoginFlow.h"
 #include "engine/supervise/OnlineStatusReporter.h"
 #include "tests/fuzz/AnswerBody.h"

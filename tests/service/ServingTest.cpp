@@ -1,7 +1,7 @@
 #include "ServiceTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
-#include "engine/common/HttpText.h"
+#include "core/text/CharsetDecoding.h"
 #include "server/ServiceProgram.h"
 
 #include <QFile>

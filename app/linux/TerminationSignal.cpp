@@ -37,8 +37,7 @@ TerminationSignal::TerminationSignal(std::function<void()> handler) : handler_(s
         char bytes[16];
         while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (handler_)
-            handler_();
+        deliver();
     });
     setHandler(onTerminationSignal);
 }
@@ -51,6 +50,11 @@ TerminationSignal::~TerminationSignal() {
             ::close(end);
         end = -1;
     }
+}
+
+void TerminationSignal::deliver() {
+    if (handler_)
+        handler_();
 }
 
 } // namespace qovane
