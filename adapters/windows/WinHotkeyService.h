@@ -18,10 +18,12 @@ std::optional<unsigned int> hotkeyVirtualKey(const QString& keyName);
 
 // Global keys through RegisterHotKey, bound to the creating thread rather than a window: the
 // system posts WM_HOTKEY to that thread's queue, and a native event filter on the application
-// takes it from there before Qt would drop it. Each registration gets a hotkey id from a
-// global atom of its own, so no other code on the thread can collide with it. Needs a
-// QCoreApplication (or a subclass) alive from construction to destruction, and must be used on
-// the application's thread, whose event loop delivers the presses.
+// takes it from there before Qt would drop it. Each registration takes its hotkey id from a
+// global atom of its own, the way Windows asks code sharing a thread with others to pick ids.
+// A press that comes while a native modal loop runs (the window being dragged, a system
+// dialog) is lost, as such loops drop thread messages; Qt's own dialogs run Qt's loop and let
+// it through. Needs a QCoreApplication (or a subclass) alive from construction to destruction,
+// and must be used on the application's thread, whose event loop delivers the presses.
 class WinHotkeyService final : public HotkeyService, private QAbstractNativeEventFilter {
 public:
     WinHotkeyService();
