@@ -13,5 +13,5 @@ foreach(component Core Network)
     target_link_libraries(QCoro6::${component} INTERFACE Qt6::${component})
 endforeach()
 
-# Wide-character Win32 calls throughout, and windows.h without min/max macros.
-add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+# Wide-character Win32 calls throughout, windows.h without min/max macros, Windows 10 and later.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)

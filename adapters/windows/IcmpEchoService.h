@@ -3,6 +3,9 @@
 #include "core/ports/EchoService.h"
 
 #include <winsock2.h>
+// Before iphlpapi.h, which otherwise declares the IP Helper's newer rows and calls without
+// their address types, for every file that includes it later.
+#include <ws2ipdef.h>
 
 #include <iphlpapi.h>
 

@@ -5,6 +5,9 @@
 
 // winsock2 must come before windows.h, which iphlpapi pulls in.
 #include <winsock2.h>
+// Before iphlpapi.h, which otherwise declares the IP Helper's newer rows and calls without
+// their address types, for every file that includes it later.
+#include <ws2ipdef.h>
 
 #include <iphlpapi.h>
 
