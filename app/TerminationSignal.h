@@ -8,10 +8,10 @@ class QSocketNotifier;
 
 namespace qovane {
 
-// Turns SIGINT and SIGTERM (on Windows: the console's Ctrl+C, close, log-off and shutdown) into a
-// call of the handler on the thread that runs the event loop, so a session ended by a service
-// manager or a desktop log-out goes through the same steps as the tray's exit. One instance at a
-// time; the default actions come back when it is destroyed.
+// Turns SIGINT and SIGTERM (on Windows: the console's Ctrl+C and close, a window close such as
+// "taskkill /pid N" sends, a log-off or shutdown) into a call of the handler on the thread that runs the event loop, so
+// a session ended by a service manager or a desktop log-out goes through the same steps as the tray's exit. One
+// instance at a time; the default actions come back when it is destroyed.
 class TerminationSignal : public QObject {
 public:
     explicit TerminationSignal(std::function<void()> handler);
@@ -23,6 +23,7 @@ public:
 private:
     std::function<void()> handler_;
     QSocketNotifier* notifier_ = nullptr; // Linux: wakes the event loop for a signal
+    void* window_ = nullptr;              // Windows: the hidden window that hears the closing
 };
 
 } // namespace qovane

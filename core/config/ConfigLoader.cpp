@@ -1,9 +1,10 @@
 #include "core/config/ConfigLoader.h"
 
 #include "core/text/BoundedRead.h"
+#include "core/text/CharsetDecoding.h"
 #include "core/text/IniText.h"
 
-#include "core/text/CharsetDecoding.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -288,11 +289,31 @@ AppConfig parseConfigText(const QString& text, const QString& fileName) {
 
 namespace {
 
+// Windows keeps a user's file in the roaming application data and the machine's beside the
+// program, where the installer puts it; elsewhere the XDG base directories hold both.
 QString userConfigPath() {
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + QLatin1String("/Qovane/qovane.conf");
+#else
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/qovane/qovane.conf");
+#endif
+}
+
+QStringList machineConfigPaths() {
+#ifdef Q_OS_WIN
+    return {QCoreApplication::applicationDirPath() + QLatin1String("/qovane.conf")};
+#else
+    QString machineDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (machineDirs.isEmpty())
+        machineDirs = QStringLiteral("/etc/xdg");
+    QStringList paths;
+    for (const QString& dir : machineDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        paths.append(dir + QLatin1String("/qovane/qovane.conf"));
+    return paths;
+#endif
 }
 
 } // namespace
@@ -301,14 +322,9 @@ QString defaultConfigPath() {
     const QString user = userConfigPath();
     if (QFileInfo::exists(user))
         return user;
-    QString machineDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    if (machineDirs.isEmpty())
-        machineDirs = QStringLiteral("/etc/xdg");
-    for (const QString& dir : machineDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QString machine = dir + QLatin1String("/qovane/qovane.conf");
+    for (const QString& machine : machineConfigPaths())
         if (QFileInfo::exists(machine))
             return machine;
-    }
     return user;
 }
 
