@@ -229,6 +229,9 @@ int ClientGui::run() {
 
 int runClientGui(const AppConfig& config) {
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window in the main window's face: left to itself, the system's dialog font may lack
+    // Chinese (wine's falls back to a serif).
+    QApplication::setFont(MainWindow::designFont());
     ClientGui client(config);
     return client.run();
 }
