@@ -1,9 +1,6 @@
 #include "adapters/windows/DpapiSecretProtector.h"
 #include "tests/support/QtPrinters.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <dpapi.h>

@@ -2,9 +2,6 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
