@@ -229,9 +229,11 @@ int ClientGui::run() {
 
 int runClientGui(const AppConfig& config) {
     QApplication::setQuitOnLastWindowClosed(false);
-    // Every window in the main window's face: left to itself, the system's dialog font may lack
-    // Chinese (wine's falls back to a serif).
+#ifdef Q_OS_WIN
+    // Every window in the main window's face: the system's dialog font may lack Chinese (wine's
+    // falls back to a serif).
     QApplication::setFont(MainWindow::designFont());
+#endif
     ClientGui client(config);
     return client.run();
 }
