@@ -57,7 +57,7 @@ struct NetworkAdapters {
 };
 
 // Whether the machine's own network or dialling, as configured, is reached through
-// qovane-helper: natively, in a Linux client that does not run as root.
+// qovane-helper: natively, in a Linux client that does not run as root (Linux only).
 bool throughHelper(PlatformKind kind);
 
 NetworkAdapters makeNetworkAdapters(const AppConfig& config);

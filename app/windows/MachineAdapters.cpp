@@ -28,11 +28,7 @@ QString journalPath(const AppConfig& config) {
 } // namespace
 
 // The Windows client runs with administrator rights (its manifest asks for them), so it changes
-// the machine itself; there is no helper.
-bool throughHelper(PlatformKind) {
-    return false;
-}
-
+// the machine itself; there is no helper, no kept lockout and nothing to tell one.
 void makeMachineNetwork(NetworkAdapters& adapters, const AppConfig& config) {
     adapters.routes = std::make_unique<WinRouteTable>();
     adapters.dns = std::make_unique<RegistryDnsConfig>();
